@@ -1,0 +1,38 @@
+# The two commands of the README:
+#   make play   installs what is missing, builds, and starts the game (headless autoplay when
+#               there is no display)
+#   make test   installs what is missing, builds, and runs every test
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+STAMP := $(BUILD)/.setup-done
+
+.PHONY: play test build setup bench clean
+
+$(STAMP): tools/setup.sh
+	@./tools/setup.sh
+	@mkdir -p $(BUILD) && touch $(STAMP)
+
+setup: $(STAMP)
+
+$(BUILD)/Makefile: $(STAMP) CMakeLists.txt
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+play: build
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/app/grassroad $(ARGS); \
+	else \
+	  echo "No display found: playing three fields headless with the autopilot."; \
+	  $(BUILD)/app/grassroad --headless --autoplay --fields 3 --frames 200000 $(ARGS); \
+	fi
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,36 @@
+#include "engine/core/Application.h"
+
+namespace gr {
+namespace {
+struct AppState {
+    std::string version = GRASSROAD_VERSION;
+    std::string identifier = "com.grassroad.game";
+    std::string dataPath = ".";
+    int targetFrameRate = 60;
+    bool headless = false;
+    bool quit = false;
+    bool newGame = false;
+};
+AppState& S() {
+    static AppState s;
+    return s;
+}
+}  // namespace
+
+const std::string& Application::Version() { return S().version; }
+void Application::SetVersionForTesting(const std::string& v) { S().version = v; }
+const std::string& Application::Identifier() { return S().identifier; }
+void Application::SetIdentifier(const std::string& id) { S().identifier = id; }
+const std::string& Application::DataPath() { return S().dataPath; }
+void Application::SetDataPath(const std::string& dir) { S().dataPath = dir; }
+int Application::TargetFrameRate() { return S().targetFrameRate; }
+void Application::SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
+bool Application::IsHeadless() { return S().headless; }
+void Application::SetHeadless(bool h) { S().headless = h; }
+void Application::RequestQuit() { S().quit = true; }
+bool Application::QuitRequested() { return S().quit; }
+bool Application::NewGameRequested() { return S().newGame; }
+void Application::SetNewGameRequested(bool v) { S().newGame = v; }
+void Application::ResetForTesting() { S() = AppState{}; }
+
+}  // namespace gr

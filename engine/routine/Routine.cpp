@@ -1,0 +1,196 @@
+#include "engine/routine/Routine.h"
+
+#include <algorithm>
+
+namespace gr {
+namespace {
+thread_local RoutineTask* g_currentTask = nullptr;
+thread_local RoutineScheduler* g_currentScheduler = nullptr;
+thread_local std::uint64_t g_fixedCount = 0;
+thread_local std::uint64_t g_eofCount = 0;
+}  // namespace
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+    auto& p = h.promise();
+    if (p.continuation) {
+        if (p.task) p.task->leaf = p.continuation;
+        return p.continuation;
+    }
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> parent) noexcept {
+    RoutineTask* task = g_currentTask;
+    if (task && task->stopped) return std::noop_coroutine();  // stopped from inside: go no further
+    _h.promise().continuation = parent;
+    _h.promise().task = task;
+    if (task) task->leaf = _h;
+    return _h;
+}
+
+void WaitAwaiter::await_suspend(std::coroutine_handle<> h) noexcept {
+    RoutineTask* task = g_currentTask;
+    RoutineScheduler* s = g_currentScheduler;
+    if (!task || !s) return;  // awaited outside a started routine: it simply stays suspended
+    task->leaf = h;
+    s->Register(*task, kind, seconds, std::move(predicate));
+}
+
+RoutineTask* RoutineScheduler::CurrentTask() { return g_currentTask; }
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& t : _tasks) {
+        if (t->root) t->root.destroy();
+        t->root = {};
+        t->finished = true;
+    }
+    _tasks.clear();
+}
+
+void RoutineScheduler::Register(RoutineTask& t, WaitKind kind, double seconds, std::function<bool()> pred) {
+    t.wait = kind;
+    t.predicate = std::move(pred);
+    switch (kind) {
+        case WaitKind::Seconds: t.until = _scaledTime + seconds; t.readyFrame = _frame + 1; break;
+        case WaitKind::RealSeconds: t.until = _unscaledTime + seconds; t.readyFrame = _frame + 1; break;
+        case WaitKind::FixedTick: t.readyFrame = g_fixedCount + 1; break;
+        case WaitKind::EndOfFrame: t.readyFrame = g_eofCount + 1; break;
+        default: t.readyFrame = _frame + 1; break;
+    }
+}
+
+RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    auto task = std::make_shared<RoutineTask>();
+    task->owner = owner;
+    task->root = h;
+    task->leaf = h;
+    h.promise().task = task.get();
+    _tasks.push_back(task);
+    RoutineHandle handle(task);
+    Resume(*task);
+    return handle;
+}
+
+void RoutineScheduler::Resume(RoutineTask& t) {
+    RoutineTask* prevTask = g_currentTask;
+    RoutineScheduler* prevScheduler = g_currentScheduler;
+    g_currentTask = &t;
+    g_currentScheduler = this;
+    t.running = true;
+    t.wait = WaitKind::None;
+    t.leaf.resume();
+    t.running = false;
+    g_currentTask = prevTask;
+    g_currentScheduler = prevScheduler;
+    if (t.stopped || t.root.done()) {
+        if (t.root) t.root.destroy();
+        t.root = {};
+        t.finished = true;
+        t.predicate = nullptr;
+        _needsSweep = true;
+        if (!_resuming) Sweep();
+    }
+}
+
+void RoutineScheduler::Stop(const RoutineHandle& handle) {
+    auto t = handle.Lock();
+    if (!t || t->finished) return;
+    t->stopped = true;
+    if (t->running) return;  // stopped from inside: destroyed once it suspends
+    if (t->root) t->root.destroy();
+    t->root = {};
+    t->finished = true;
+    t->predicate = nullptr;
+    _needsSweep = true;
+    if (!_resuming) Sweep();
+}
+
+void RoutineScheduler::StopAll(Component* owner) {
+    bool any = false;
+    for (auto& t : _tasks) {
+        if (t->owner != owner || t->finished) continue;
+        t->stopped = true;
+        if (t->running) continue;
+        if (t->root) t->root.destroy();
+        t->root = {};
+        t->finished = true;
+        t->predicate = nullptr;
+        any = true;
+    }
+    if (any) {
+        _needsSweep = true;
+        if (!_resuming) Sweep();
+    }
+}
+
+void RoutineScheduler::Sweep() {
+    if (!_needsSweep) return;
+    _needsSweep = false;
+    std::erase_if(_tasks, [](const std::shared_ptr<RoutineTask>& t) { return t->finished; });
+}
+
+void RoutineScheduler::ResumeFrame(std::uint64_t frame, double scaledTime, double unscaledTime) {
+    SetClocks(scaledTime, unscaledTime, frame);
+    bool outer = !_resuming;
+    _resuming = true;
+    _scratch.assign(_tasks.begin(), _tasks.end());
+    for (auto& tp : _scratch) {
+        RoutineTask& t = *tp;
+        if (t.finished || t.stopped || t.running) continue;
+        bool ready = false;
+        switch (t.wait) {
+            case WaitKind::NextFrame: ready = t.readyFrame <= frame; break;
+            case WaitKind::Seconds: ready = t.readyFrame <= frame && scaledTime >= t.until; break;
+            case WaitKind::RealSeconds: ready = t.readyFrame <= frame && unscaledTime >= t.until; break;
+            case WaitKind::Until: ready = t.readyFrame <= frame && (!t.predicate || t.predicate()); break;
+            case WaitKind::While: ready = t.readyFrame <= frame && !(t.predicate && t.predicate()); break;
+            default: break;
+        }
+        if (ready && !t.finished && !t.stopped) Resume(t);
+    }
+    _scratch.clear();
+    if (outer) {
+        _resuming = false;
+        Sweep();
+    }
+}
+
+void RoutineScheduler::ResumeFixed() {
+    ++g_fixedCount;
+    std::uint64_t step = g_fixedCount;
+    bool outer = !_resuming;
+    _resuming = true;
+    _scratch.assign(_tasks.begin(), _tasks.end());
+    for (auto& tp : _scratch) {
+        RoutineTask& t = *tp;
+        if (t.finished || t.stopped || t.running) continue;
+        if (t.wait == WaitKind::FixedTick && t.readyFrame <= step) Resume(t);
+    }
+    _scratch.clear();
+    if (outer) {
+        _resuming = false;
+        Sweep();
+    }
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+    ++g_eofCount;
+    std::uint64_t n = g_eofCount;
+    bool outer = !_resuming;
+    _resuming = true;
+    _scratch.assign(_tasks.begin(), _tasks.end());
+    for (auto& tp : _scratch) {
+        RoutineTask& t = *tp;
+        if (t.finished || t.stopped || t.running) continue;
+        if (t.wait == WaitKind::EndOfFrame && t.readyFrame <= n) Resume(t);
+    }
+    _scratch.clear();
+    if (outer) {
+        _resuming = false;
+        Sweep();
+    }
+}
+
+}  // namespace gr

@@ -1,0 +1,534 @@
+#include "engine/scene/World.h"
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/storage/StoredSettings.h"
+
+#include <algorithm>
+
+namespace gr {
+namespace {
+World* g_current = nullptr;
+
+bool TickOrder(const Component* a, const Component* b) {
+    if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
+    return a->InstanceId() < b->InstanceId();
+}
+}  // namespace
+
+World::World() {
+    _previousCurrent = g_current;
+    g_current = this;
+}
+
+World::~World() {
+    _tearingDown = true;
+    for (auto& s : _scenes)
+        for (auto& r : s->_roots)
+            if (!r->IsDestroyed()) DestroyNode(r.get());
+    FreeDestroyed();
+    _scenes.clear();
+    _deadScenes.clear();
+    _assets.Clear();
+    _systems.clear();
+    if (g_current == this) g_current = _previousCurrent;
+}
+
+World* World::Current() {
+    GR_ASSERT(g_current, "no world exists");
+    return g_current;
+}
+
+void World::MakeCurrent() { g_current = this; }
+
+// --- scenes ----------------------------------------------------------------------------------
+
+Scene* World::CreateScene(const std::string& name) {
+    _scenes.push_back(std::make_unique<Scene>(*this, name));
+    Scene* s = _scenes.back().get();
+    s->_loaded = true;
+    if (!_activeScene) _activeScene = s;
+    return s;
+}
+
+Scene* World::BuildScene(const std::string& name, const Scene::Builder& builder, LoadMode mode) {
+    if (mode == LoadMode::Single) {
+        std::vector<Scene*> old;
+        for (auto& s : _scenes)
+            if (!s->_persistent) old.push_back(s.get());
+        for (Scene* s : old) UnloadScene(s);
+    }
+    _scenes.push_back(std::make_unique<Scene>(*this, name));
+    Scene* scene = _scenes.back().get();
+    scene->_building = true;
+    Scene* prevActive = _activeScene;
+    _activeScene = scene;  // nodes the builder creates go to this scene
+    builder(*scene);
+    scene->_building = false;
+    scene->_loaded = true;
+    if (mode == LoadMode::Additive && prevActive && !prevActive->_persistent) _activeScene = prevActive;
+    // The whole scene is built: now it wakes, root by root, depth first.
+    std::vector<Node*> roots;
+    for (auto& r : scene->_roots) roots.push_back(r.get());
+    for (Node* r : roots)
+        if (!r->IsDestroyed()) RefreshActivity(r);
+    return scene;
+}
+
+Scene* World::LoadScene(const std::string& name, LoadMode mode) {
+    const Scene::Builder* b = Scene::Find(name);
+    if (!b) {
+        Log::Error("Scene '{}' is not registered", name);
+        return nullptr;
+    }
+    Scene::Builder copy = *b;
+    return BuildScene(name, copy, mode);
+}
+
+void World::UnloadScene(Scene* scene) {
+    if (!scene) return;
+    std::vector<Node*> roots;
+    for (auto& r : scene->_roots) roots.push_back(r.get());
+    for (Node* r : roots)
+        if (!r->IsDestroyed()) DestroyNode(r);
+    scene->_loaded = false;
+    auto it = std::find_if(_scenes.begin(), _scenes.end(), [&](auto& s) { return s.get() == scene; });
+    if (it != _scenes.end()) {
+        _deadScenes.push_back(std::move(*it));
+        _scenes.erase(it);
+        _anyDead = true;
+    }
+    if (_activeScene == scene) _activeScene = _scenes.empty() ? nullptr : _scenes.front().get();
+    for (auto& s : _scenes)
+        if (!s->_persistent && _activeScene && _activeScene->_persistent) _activeScene = s.get();
+}
+
+std::vector<Scene*> World::Scenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : _scenes) out.push_back(s.get());
+    return out;
+}
+
+Scene* World::FindScene(const std::string& name) const {
+    for (auto& s : _scenes)
+        if (s->Name() == name) return s.get();
+    return nullptr;
+}
+
+void World::DontDestroyOnLoad(Node* node) {
+    if (!node || node->IsDestroyed()) return;
+    Node* root = node->Root();
+    Scene* target = nullptr;
+    for (auto& s : _scenes)
+        if (s->_persistent) target = s.get();
+    if (!target) {
+        _scenes.push_back(std::make_unique<Scene>(*this, "DontDestroyOnLoad"));
+        target = _scenes.back().get();
+        target->_persistent = true;
+        target->_loaded = true;
+    }
+    if (root->_scene == target) return;
+    auto owned = Detach(root);
+    target->_roots.push_back(std::move(owned));
+    std::vector<Node*> stack{root};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        n->_scene = target;
+        for (auto& c : n->_children) stack.push_back(c.get());
+    }
+}
+
+// --- nodes -----------------------------------------------------------------------------------
+
+Node* World::CreateNode(const std::string& name, Node* parent) {
+    auto n = std::make_unique<Node>(name);
+    Node* raw = n.get();
+    raw->_world = this;
+    if (parent) {
+        GR_ASSERT(!parent->IsDestroyed(), "CreateNode under a destroyed parent");
+        raw->_parent = parent;
+        raw->_scene = parent->_scene;
+        parent->_children.push_back(std::move(n));
+    } else {
+        Scene* s = _activeScene;
+        if (!s) s = CreateScene("Main");
+        raw->_scene = s;
+        s->_roots.push_back(std::move(n));
+    }
+    RefreshActivity(raw);
+    return raw;
+}
+
+Node* World::Construct(const std::string& name, const std::function<void(Node&)>& build, Node* parent, bool active) {
+    Node* n = CreateNode(name, parent);
+    n->_constructing = true;
+    n->_activeSelf = active;
+    RefreshActivity(n);
+    if (build) build(*n);
+    n->_constructing = false;
+    if (!n->IsDestroyed()) RefreshActivity(n);
+    return n;
+}
+
+Node* World::Instantiate(const Template& t, Node* parent) {
+    Node* n = CreateNode(t.Name(), parent);
+    n->_constructing = true;
+    RefreshActivity(n);
+    n->_activeSelf = t.defaultActive;
+    n->_layer = t.layer;
+    n->_localPosition = t.position;
+    n->_localRotation = t.rotation;
+    n->_localScale = t.scale;
+    n->MarkPoseDirty();
+    if (t.build) t.build(*n);
+    n->_constructing = false;
+    if (!n->IsDestroyed()) RefreshActivity(n);
+    return n;
+}
+
+Node* World::Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation, Node* parent) {
+    Node* n = CreateNode(t.Name(), parent);
+    n->_constructing = true;
+    RefreshActivity(n);
+    n->_activeSelf = t.defaultActive;
+    n->_layer = t.layer;
+    n->_localScale = t.scale;
+    n->SetPositionAndRotation(position, rotation);
+    if (t.build) t.build(*n);
+    n->_constructing = false;
+    if (!n->IsDestroyed()) RefreshActivity(n);
+    return n;
+}
+
+Node* World::FindNode(std::string_view name, bool includeInactive) const {
+    std::vector<Node*> stack;
+    for (auto& s : _scenes)
+        for (auto it = s->_roots.rbegin(); it != s->_roots.rend(); ++it) stack.push_back(it->get());
+    std::reverse(stack.begin(), stack.end());
+    // breadth does not matter here; depth first in scene order
+    std::vector<Node*> work(stack.rbegin(), stack.rend());
+    while (!work.empty()) {
+        Node* n = work.back();
+        work.pop_back();
+        if (n->IsDestroyed()) continue;
+        if (!includeInactive && !n->ActiveInHierarchy()) continue;
+        if (n->Name() == name) return n;
+        for (auto it = n->_children.rbegin(); it != n->_children.rend(); ++it) work.push_back(it->get());
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Node> World::Detach(Node* node) {
+    auto& list = node->_parent ? node->_parent->_children : node->_scene->_roots;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == node; });
+    GR_ASSERT(it != list.end(), "node not found under its parent");
+    auto owned = std::move(*it);
+    list.erase(it);
+    return owned;
+}
+
+// --- activity --------------------------------------------------------------------------------
+
+void World::RegisterComponent(Component* c) {
+    c->_serial = _nextSerial++;
+    c->_order = c->ExecutionOrder();
+    _components.push_back(c);
+    _pendingTick.push_back(c);
+}
+
+void World::EnableComponent(Component* c) {
+    if (c->_enableCalled || c->IsDestroyed()) return;
+    c->_enableCalled = true;
+    c->OnEnable();
+    if (!c->_started && !c->_startQueued && !c->IsDestroyed()) {
+        c->_startQueued = true;
+        _pendingStart.push_back(c);
+    }
+}
+
+void World::DisableComponent(Component* c) {
+    if (!c->_enableCalled) return;
+    c->_enableCalled = false;
+    c->OnDisable();
+}
+
+void World::RefreshActivity(Node* node) {
+    bool parentActive = node->_parent ? node->_parent->_activeInHierarchy : (node->_scene && !node->_scene->_building);
+    bool desired = !node->IsDestroyed() && node->_activeSelf && !node->_constructing && parentActive;
+    if (desired == node->_activeInHierarchy) return;
+    if (desired) ActivateTree(node);
+    else DeactivateTree(node);
+}
+
+void World::CollectTree(Node* n, std::vector<Node*>& out, bool activating) {
+    out.push_back(n);
+    for (auto& c : n->_children) {
+        Node* ch = c.get();
+        if (ch->IsDestroyed()) continue;
+        if (activating) {
+            if (ch->_activeSelf && !ch->_constructing) CollectTree(ch, out, activating);
+        } else if (ch->_activeInHierarchy) {
+            CollectTree(ch, out, activating);
+        }
+    }
+}
+
+void World::ActivateTree(Node* node) {
+    // First the whole subtree counts as active, then the callbacks run depth first, so that an
+    // Awake finds its active children.
+    std::vector<Node*> nodes;
+    CollectTree(node, nodes, true);
+    for (Node* n : nodes) n->_activeInHierarchy = true;
+    for (Node* n : nodes) {
+        if (n->IsDestroyed() || !n->_activeInHierarchy) continue;
+        for (std::size_t i = 0; i < n->_components.size(); ++i) {
+            Component* c = n->_components[i].get();
+            if (c->IsDestroyed()) continue;
+            if (!c->_awoken) {
+                c->_awoken = true;
+                c->Awake();
+            }
+            if (n->_activeInHierarchy && c->_enabled && !c->IsDestroyed()) EnableComponent(c);
+        }
+    }
+}
+
+void World::DeactivateTree(Node* node) {
+    std::vector<Node*> nodes;
+    CollectTree(node, nodes, false);
+    for (Node* n : nodes) n->_activeInHierarchy = false;
+    for (Node* n : nodes) {
+        for (std::size_t i = 0; i < n->_components.size(); ++i) {
+            Component* c = n->_components[i].get();
+            _routines.StopAll(c);
+            DisableComponent(c);
+        }
+    }
+}
+
+// --- destruction -----------------------------------------------------------------------------
+
+void World::Destroy(Object* object) {
+    if (!object || object->IsDestroyed()) return;
+    if (auto* n = dynamic_cast<Node*>(object)) DestroyNode(n);
+    else if (auto* c = dynamic_cast<Component*>(object)) DestroyComponent(c);
+    else if (auto* a = dynamic_cast<DataAsset*>(object)) _assets.Destroy(a);
+}
+
+void World::Destroy(Object* object, float delaySeconds) {
+    if (!object || object->IsDestroyed()) return;
+    if (delaySeconds <= 0) return Destroy(object);
+    _delayed.push_back({Ref<Object>(object), _time.time + delaySeconds});
+}
+
+void World::ProcessDelayedDestroys() {
+    if (_delayed.empty()) return;
+    for (std::size_t i = 0; i < _delayed.size();) {
+        if (_delayed[i].at <= _time.time || !_delayed[i].target) {
+            Object* o = _delayed[i].target.Get();
+            _delayed.erase(_delayed.begin() + static_cast<std::ptrdiff_t>(i));
+            Destroy(o);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void World::TearDownNode(Node* n) {
+    for (std::size_t i = 0; i < n->_components.size(); ++i) {
+        Component* c = n->_components[i].get();
+        if (c->IsDestroyed()) continue;
+        _routines.StopAll(c);
+        if (c->_awoken) c->OnDestroy();
+        _routines.StopAll(c);
+        c->MarkDestroyed();
+    }
+    for (std::size_t i = 0; i < n->_children.size(); ++i) {
+        Node* ch = n->_children[i].get();
+        if (!ch->IsDestroyed()) {
+            ch->MarkDestroyed();
+            TearDownNode(ch);
+        }
+    }
+}
+
+void World::DestroyNode(Node* node) {
+    if (node->IsDestroyed()) return;
+    if (node->_activeInHierarchy) DeactivateTree(node);
+    node->MarkDestroyed();
+    TearDownNode(node);
+    auto owned = Detach(node);
+    node->_parent = nullptr;
+    _deadNodes.push_back(std::move(owned));
+    _anyDead = true;
+}
+
+void World::DestroyComponent(Component* c) {
+    if (c->IsDestroyed()) return;
+    _routines.StopAll(c);
+    DisableComponent(c);
+    if (c->_awoken) c->OnDestroy();
+    _routines.StopAll(c);
+    c->MarkDestroyed();
+    Node* n = c->_node;
+    auto it = std::find_if(n->_components.begin(), n->_components.end(), [&](auto& p) { return p.get() == c; });
+    if (it != n->_components.end()) {
+        _deadComponents.push_back(std::move(*it));
+        n->_components.erase(it);
+    }
+    _anyDead = true;
+}
+
+void World::FreeDestroyed() {
+    if (!_anyDead) return;
+    _anyDead = false;
+    auto dead = [](const Component* c) { return c->IsDestroyed(); };
+    std::erase_if(_components, dead);
+    std::erase_if(_ticking, dead);
+    std::erase_if(_pendingTick, dead);
+    std::erase_if(_pendingStart, dead);
+    // Moving out first: a destructor must never see these lists mid-change.
+    auto comps = std::move(_deadComponents);
+    auto nodes = std::move(_deadNodes);
+    auto scenes = std::move(_deadScenes);
+    comps.clear();
+    nodes.clear();
+    scenes.clear();
+}
+
+// --- frame -----------------------------------------------------------------------------------
+
+void World::MergePending() {
+    if (_pendingTick.empty()) return;
+    std::sort(_pendingTick.begin(), _pendingTick.end(), TickOrder);
+    std::size_t mid = _ticking.size();
+    _ticking.insert(_ticking.end(), _pendingTick.begin(), _pendingTick.end());
+    _pendingTick.clear();
+    std::inplace_merge(_ticking.begin(), _ticking.begin() + static_cast<std::ptrdiff_t>(mid), _ticking.end(), TickOrder);
+}
+
+void World::DrainStarts() {
+    while (!_pendingStart.empty()) {
+        _startBatch.clear();
+        _startBatch.swap(_pendingStart);
+        std::stable_sort(_startBatch.begin(), _startBatch.end(), TickOrder);
+        for (std::size_t i = 0; i < _startBatch.size(); ++i) {
+            Component* c = _startBatch[i];
+            c->_startQueued = false;
+            if (c->IsDestroyed() || c->_started) continue;
+            if (!c->IsActiveAndEnabled()) continue;  // queued again when it is enabled again
+            c->_started = true;
+            c->Start();
+        }
+        _startBatch.clear();
+    }
+}
+
+void World::Frame(float dt) {
+    if (!(dt >= 0)) dt = 0;
+    float clamped = std::min(dt, _time.maximumDeltaTime);
+    _time.unscaledDeltaTime = clamped;
+    _time.deltaTime = clamped * _time.timeScale;
+    _time.time += _time.deltaTime;
+    _time.unscaledTime += clamped;
+    _time.realtimeSinceStartup += clamped;
+    ++_time.frameCount;
+    _routines.SetClocks(_time.time, _time.unscaledTime, _time.frameCount);
+
+    _input.BeginFrame(_time.frameCount);
+
+    MergePending();
+    DrainStarts();
+
+    if (_time.deltaTime > 0) {
+        _time.fixedAccumulator += _time.deltaTime;
+        int steps = 0;
+        const double step = _time.fixedDeltaTime;
+        while (_time.fixedAccumulator + 1e-7 >= step && steps < _time.maxFixedStepsPerFrame) {
+            _time.inFixedStep = true;
+            _time.fixedTime += step;
+            MergePending();
+            for (std::size_t i = 0; i < _ticking.size(); ++i) {
+                Component* c = _ticking[i];
+                if (c->_started && c->IsActiveAndEnabled()) c->FixedUpdate();
+            }
+            for (auto& s : _systems) s->FixedStep(static_cast<float>(step));
+            _routines.ResumeFixed();
+            _time.inFixedStep = false;
+            _time.fixedAccumulator -= step;
+            ++steps;
+        }
+        if (steps == _time.maxFixedStepsPerFrame && _time.fixedAccumulator > step) _time.fixedAccumulator = step;
+    }
+
+    MergePending();
+    DrainStarts();
+    ProcessDelayedDestroys();
+
+    MergePending();
+    for (std::size_t i = 0; i < _ticking.size(); ++i) {
+        Component* c = _ticking[i];
+        if (c->_started && c->IsActiveAndEnabled()) c->Update();
+    }
+
+    _routines.ResumeFrame(_time.frameCount, _time.time, _time.unscaledTime);
+    for (auto& s : _systems) s->AfterRoutines();
+
+    MergePending();
+    for (std::size_t i = 0; i < _ticking.size(); ++i) {
+        Component* c = _ticking[i];
+        if (c->_started && c->IsActiveAndEnabled()) c->LateUpdate();
+    }
+
+    for (auto& s : _systems) s->AfterLateUpdate();
+    for (auto& s : _systems) s->Render();
+    _routines.ResumeEndOfFrame();
+    for (auto& s : _systems) s->EndOfFrame();
+
+    FreeDestroyed();
+}
+
+void World::AddSystem(std::unique_ptr<WorldSystem> system) {
+    _systems.push_back(std::move(system));
+    std::stable_sort(_systems.begin(), _systems.end(), [](auto& a, auto& b) { return a->SystemOrder() < b->SystemOrder(); });
+}
+
+// --- application -----------------------------------------------------------------------------
+
+template <class F>
+void World::ForEachLiveComponent(F&& f) {
+    std::vector<Ref<Component>> live;
+    live.reserve(_components.size());
+    for (Component* c : _components)
+        if (c->IsActiveAndEnabled()) live.emplace_back(c);
+    for (auto& r : live)
+        if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) f(c);
+}
+
+void World::SendApplicationFocus(bool hasFocus) {
+    ForEachLiveComponent([&](Component* c) { c->OnApplicationFocus(hasFocus); });
+    if (!hasFocus) StoredSettings::Save();
+}
+
+void World::SendApplicationPause(bool paused) {
+    ForEachLiveComponent([&](Component* c) { c->OnApplicationPause(paused); });
+    if (paused) StoredSettings::Save();
+}
+
+void World::Quit() {
+    if (_quitting) return;
+    _quitting = true;
+    // Focus loss and pause first, while every singleton still answers, then a flush, so what
+    // the game saves on pause is on disk before anything hears that the application quits.
+    SendApplicationFocus(false);
+    SendApplicationPause(true);
+    StoredSettings::Save();
+    ForEachLiveComponent([&](Component* c) { c->OnApplicationQuit(); });
+    std::vector<Scene*> scenes = Scenes();
+    for (Scene* s : scenes) UnloadScene(s);
+    FreeDestroyed();
+    StoredSettings::Save();
+}
+
+}  // namespace gr

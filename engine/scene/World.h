@@ -1,0 +1,212 @@
+#pragma once
+// World: scenes, nodes, components, assets, time, input and the engine's systems, and the
+// frame that runs them.
+//
+// One frame (Frame):
+//   poll input
+//   pending Start calls (repeated until none are added)
+//   fixed steps (0..n, fixed dt, catch-up capped): FixedUpdate -> systems' FixedStep (physics
+//       step, trigger callbacks) -> FixedTick waits resume
+//   pending Start calls again
+//   delayed destroys that are due
+//   Update (execution order)
+//   timed sequences resume
+//   systems' AfterRoutines (animators)
+//   LateUpdate (execution order)
+//   systems' AfterLateUpdate (particles, audio), then Render (cameras, UI)
+//   EndOfFrame waits resume
+//   memory of destroyed objects freed
+#include "engine/input/Input.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/DataAsset.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
+#include "engine/scene/Time.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gr {
+
+// An engine subsystem attached to the world (physics, renderer, audio, UI, animation).
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void FixedStep(float /*dt*/) {}
+    virtual void AfterRoutines() {}
+    virtual void AfterLateUpdate() {}
+    virtual void Render() {}
+    virtual void EndOfFrame() {}
+    // Systems run in ascending order at each point.
+    virtual int SystemOrder() const { return 0; }
+};
+
+enum class LoadMode { Single, Additive };
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world that static helpers (Time, Input, Instantiate, Destroy, Find*) act on: the most
+    // recently created one still alive, or the one made current.
+    static World* Current();
+    void MakeCurrent();
+
+    // --- scenes ----------------------------------------------------------------------------
+    // Loads a registered scene. Single unloads every other scene first (nodes marked to survive
+    // stay). Returns nullptr when no scene of that name is registered.
+    Scene* LoadScene(const std::string& name, LoadMode mode = LoadMode::Single);
+    // A new empty scene (made active if there is none).
+    Scene* CreateScene(const std::string& name);
+    // Builds a scene with `builder` as if it had been registered and loaded.
+    Scene* BuildScene(const std::string& name, const Scene::Builder& builder, LoadMode mode = LoadMode::Additive);
+    void UnloadScene(Scene* scene);
+    Scene* ActiveScene() const { return _activeScene; }
+    void SetActiveScene(Scene* scene) { _activeScene = scene; }
+    std::vector<Scene*> Scenes() const;
+    Scene* FindScene(const std::string& name) const;
+    // Moves a root node (or the root of its tree) to the scene that survives scene loads.
+    void DontDestroyOnLoad(Node* node);
+
+    // --- nodes and components --------------------------------------------------------------
+    // A new node under `parent`, or a root of the active scene. Live at once (active).
+    Node* CreateNode(const std::string& name, Node* parent = nullptr);
+    // Builds the template's tree, then wakes it (Awake -> OnEnable depth first) if it is active.
+    Node* Instantiate(const Template& t, Node* parent = nullptr);
+    Node* Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation, Node* parent = nullptr);
+    // Builds a node tree with `build` as one unit: nothing wakes until build returns.
+    Node* Construct(const std::string& name, const std::function<void(Node&)>& build, Node* parent = nullptr, bool active = true);
+
+    // Destroys a node (with its subtree), a component, or a data asset. From the call on it gets
+    // no callbacks, is not found, and Refs to it read empty; memory is freed at the end of the
+    // frame. Idempotent. With a delay (scaled seconds) it happens later, if the target lives.
+    void Destroy(Object* object);
+    void Destroy(Object* object, float delaySeconds);
+
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : _components) {
+            if (c->IsDestroyed()) continue;
+            if (!includeInactive && !c->GetNode()->ActiveInHierarchy()) continue;
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        }
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : _components) {
+            if (c->IsDestroyed()) continue;
+            if (!includeInactive && !c->GetNode()->ActiveInHierarchy()) continue;
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        }
+        return out;
+    }
+    // A live node by name anywhere (active only unless includeInactive), or nullptr.
+    Node* FindNode(std::string_view name, bool includeInactive = false) const;
+
+    // --- frame -----------------------------------------------------------------------------
+    // Runs one frame of `dt` seconds (clamped to maximumDeltaTime).
+    void Frame(float dt);
+    TimeState& GetTime() { return _time; }
+    InputState& GetInput() { return _input; }
+    AssetRegistry& Assets() { return _assets; }
+    RoutineScheduler& Routines() { return _routines; }
+
+    // --- systems ---------------------------------------------------------------------------
+    template <class T> T* GetSystem() const {
+        for (auto& s : _systems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    // The system of type T, created (default constructed with this world) when missing.
+    template <class T> T& System() {
+        if (auto* t = GetSystem<T>()) return *t;
+        auto s = std::make_unique<T>(*this);
+        T* raw = s.get();
+        AddSystem(std::move(s));
+        return *raw;
+    }
+    void AddSystem(std::unique_ptr<WorldSystem> system);
+
+    // --- application -----------------------------------------------------------------------
+    // Focus and pause callbacks; the stored settings are flushed right after each.
+    void SendApplicationFocus(bool hasFocus);
+    void SendApplicationPause(bool paused);
+    // Ends the run: focus loss and pause, stored settings flushed, OnApplicationQuit, then every
+    // scene torn down (OnDisable, OnDestroy) and the stored settings flushed again. Idempotent.
+    void Quit();
+    bool IsQuitting() const { return _quitting; }
+
+    // Called by the engine, never by game code.
+    void RegisterComponent(Component* c);
+    void ActivateTree(Node* node);
+    void DeactivateTree(Node* node);
+    void RefreshActivity(Node* node);
+    void EnableComponent(Component* c);
+    void DisableComponent(Component* c);
+    std::size_t ComponentCount() const { return _components.size(); }
+
+private:
+    friend class Node;
+    void DrainStarts();
+    void MergePending();
+    void FreeDestroyed();
+    void DestroyNode(Node* node);
+    void DestroyComponent(Component* c);
+    void TearDownNode(Node* node);
+    void ProcessDelayedDestroys();
+    std::unique_ptr<Node> Detach(Node* node);
+    void CollectTree(Node* n, std::vector<Node*>& out, bool onlyActiveSelf);
+    template <class F> void ForEachLiveComponent(F&& f);
+
+    TimeState _time;
+    InputState _input;
+    AssetRegistry _assets;
+    RoutineScheduler _routines;
+    std::vector<std::unique_ptr<WorldSystem>> _systems;
+
+    std::vector<std::unique_ptr<Scene>> _scenes;
+    Scene* _activeScene = nullptr;
+
+    std::vector<Component*> _components;   // every live component, creation order
+    std::vector<Component*> _ticking;      // sorted by (order, serial)
+    std::vector<Component*> _pendingTick;  // created since the last merge
+    std::vector<Component*> _pendingStart;
+    std::vector<Component*> _startBatch;
+    std::vector<Node*> _treeScratch;
+
+    std::vector<std::unique_ptr<Node>> _deadNodes;
+    std::vector<std::unique_ptr<Component>> _deadComponents;
+    std::vector<std::unique_ptr<Scene>> _deadScenes;
+    bool _anyDead = false;
+
+    struct Delayed {
+        Ref<Object> target;
+        double at;
+    };
+    std::vector<Delayed> _delayed;
+
+    std::uint64_t _nextSerial = 1;
+    bool _quitting = false;
+    bool _tearingDown = false;
+    World* _previousCurrent = nullptr;
+};
+
+// --- static helpers on the current world --------------------------------------------------
+inline Node* Instantiate(const Template& t, Node* parent = nullptr) { return World::Current()->Instantiate(t, parent); }
+inline Node* Instantiate(const Template& t, const Vector3& p, const Quaternion& r, Node* parent = nullptr) {
+    return World::Current()->Instantiate(t, p, r, parent);
+}
+inline void Destroy(Object* o) { if (o) World::Current()->Destroy(o); }
+inline void Destroy(Object* o, float delay) { if (o) World::Current()->Destroy(o, delay); }
+template <class T> T* FindObjectOfType(bool includeInactive = false) { return World::Current()->FindObjectOfType<T>(includeInactive); }
+template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::Current()->FindObjectsOfType<T>(includeInactive);
+}
+
+}  // namespace gr

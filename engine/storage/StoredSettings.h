@@ -1,0 +1,41 @@
+#pragma once
+// StoredSettings: the persistent key-value store of the game (int, float and string values), on
+// SQLite in settings.db of the data folder. Set* change the values at once for every reader;
+// Save writes every change since the last Save as one transaction, so a process killed at any
+// moment leaves a readable store holding every value of the last Save.
+//
+// Reading a key as another kind than it was stored gives the default, as for a missing key.
+// A damaged or unreadable settings.db is renamed aside (settings.db.damaged-<UTC time>),
+// reported once as an error, and the store starts empty: the old file is never overwritten.
+#include "engine/core/Result.h"
+
+#include <string>
+#include <string_view>
+
+namespace gr {
+
+class StoredSettings {
+public:
+    // Opens (or creates) <dataDir>/settings.db. Until Open succeeds, and after Close, the store
+    // works in memory only. Returns an error only when the folder cannot hold a database at all.
+    static Result<void> Open(const std::string& dataDir);
+    // Writes what is unsaved, then closes the database.
+    static void Close();
+    static bool IsOpen();
+    // The path of the open database ("" when in memory).
+    static std::string Path();
+
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    // Writes every change since the last Save in one transaction (a flush).
+    static void Save();
+};
+
+}  // namespace gr

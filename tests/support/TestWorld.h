@@ -1,0 +1,40 @@
+#pragma once
+// Small worlds for tests: a fresh World with its own temporary data folder, stepped by hand with
+// a fixed frame time, and a recorder of lifecycle calls.
+#include "engine/scene/World.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gr::test {
+
+// A temporary folder removed when the object goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return _path; }
+    std::string Str() const { return _path.string(); }
+
+private:
+    std::filesystem::path _path;
+};
+
+// Runs `frames` frames of `dt` seconds.
+void Step(World& world, int frames = 1, float dt = 1.0f / 60.0f);
+
+// Records calls as lines ("A.Awake"), in order, for lifecycle tests.
+class CallLog {
+public:
+    void Add(std::string line) { _lines.push_back(std::move(line)); }
+    const std::vector<std::string>& Lines() const { return _lines; }
+    void Clear() { _lines.clear(); }
+    // The lines that start with `prefix`.
+    std::vector<std::string> With(const std::string& prefix) const;
+
+private:
+    std::vector<std::string> _lines;
+};
+
+}  // namespace gr::test
