@@ -23,9 +23,12 @@ World::World() {
 
 World::~World() {
     _tearingDown = true;
+    // Destroying a root detaches it from its scene's list: walk a copy.
+    std::vector<Node*> roots;
     for (auto& s : _scenes)
-        for (auto& r : s->_roots)
-            if (!r->IsDestroyed()) DestroyNode(r.get());
+        for (auto& r : s->_roots) roots.push_back(r.get());
+    for (Node* r : roots)
+        if (!r->IsDestroyed()) DestroyNode(r);
     FreeDestroyed();
     _scenes.clear();
     _deadScenes.clear();
