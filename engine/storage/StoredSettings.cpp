@@ -1,43 +1,406 @@
-// Placeholder until the SQLite store lands: an in-memory store with the final interface.
 #include "engine/storage/StoredSettings.h"
 
-#include <map>
+#include "engine/core/Log.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
+#include <vector>
 
 namespace gr {
 namespace {
+
+namespace fs = std::filesystem;
+
 using Value = std::variant<int, float, std::string>;
-std::map<std::string, Value, std::less<>>& Map() {
-    static std::map<std::string, Value, std::less<>> m;
-    return m;
+
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+// The table every settings.db holds. The kind column keeps a value's kind apart from SQLite's
+// loose column affinity, so an int never reads back as a float.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings("
+    "key TEXT PRIMARY KEY, "
+    "kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), "
+    "value NOT NULL)";
+constexpr const char* kUpsert =
+    "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr const char* kDelete = "DELETE FROM settings WHERE key = ?1";
+constexpr const char* kDeleteAll = "DELETE FROM settings";
+
+struct Store {
+    std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values;
+    // Keys set or deleted since they were last written to a database; a dirty key missing from
+    // `values` is a deletion.
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> dirty;
+    // DeleteAll since the last Save: the table is emptied before the dirty keys are written.
+    bool clearAll = false;
+    bool lastSaveFailed = false;
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeAll = nullptr;
+    std::string path;
+};
+
+Store& S() {
+    static Store s;
+    return s;
 }
+
+void MarkDirty(std::string_view key) {
+    auto& s = S();
+    if (s.dirty.find(key) == s.dirty.end()) s.dirty.emplace(key);
+}
+
+void CloseDb(Store& s) {
+    sqlite3_finalize(s.upsert);
+    sqlite3_finalize(s.remove);
+    sqlite3_finalize(s.removeAll);
+    s.upsert = s.remove = s.removeAll = nullptr;
+    if (s.db) sqlite3_close(s.db);
+    s.db = nullptr;
+    s.path.clear();
+    s.clearAll = false;
+    s.lastSaveFailed = false;
+}
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+std::string Text(sqlite3_stmt* st, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string();
+}
+
+// Runs a one-column query and returns its rows, or the error it failed with.
+std::variant<std::vector<std::string>, std::string> Rows(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::string e = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        return e;
+    }
+    std::vector<std::string> rows;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) rows.push_back(Text(st, 0));
+    std::string e = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    if (!e.empty()) return e;
+    return rows;
+}
+
+// Checks that `db` is a sound settings database and reads its values. Reads only: a damaged
+// file is left exactly as it was. Returns why the file cannot be used, or nothing.
+std::optional<std::string> ReadSettings(sqlite3* db, std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>& out) {
+    auto check = Rows(db, "PRAGMA integrity_check");
+    if (auto* e = std::get_if<std::string>(&check)) return *e;
+    auto& lines = std::get<0>(check);
+    if (lines.empty() || lines[0] != "ok") return "integrity check failed: " + (lines.empty() ? std::string("no answer") : lines[0]);
+
+    auto tables = Rows(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    if (auto* e = std::get_if<std::string>(&tables)) return *e;
+    bool hasSettings = false;
+    for (auto& t : std::get<0>(tables)) hasSettings |= t == "settings";
+    if (!hasSettings) {
+        // An empty database is a fresh store (a first run killed before the table was made);
+        // any other database is not ours to write into.
+        if (!std::get<0>(tables).empty()) return std::string("it holds no settings table");
+        return std::nullopt;
+    }
+
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('settings') ORDER BY cid", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::string(sqlite3_errmsg(db));
+    }
+    std::vector<std::pair<std::string, int>> columns;
+    while (sqlite3_step(st) == SQLITE_ROW) columns.emplace_back(Text(st, 0), sqlite3_column_int(st, 1));
+    sqlite3_finalize(st);
+    const std::vector<std::pair<std::string, int>> expected{{"key", 1}, {"kind", 0}, {"value", 0}};
+    if (columns != expected) return std::string("the settings table has unexpected columns");
+
+    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::string(sqlite3_errmsg(db));
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string key = Text(st, 0), kind = Text(st, 1);
+        if (kind == "int") {
+            auto v = sqlite3_column_int64(st, 2);
+            out[std::move(key)] = static_cast<int>(std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
+        } else if (kind == "float") {
+            out[std::move(key)] = static_cast<float>(sqlite3_column_double(st, 2));
+        } else {
+            out[std::move(key)] = Text(st, 2);
+        }
+    }
+    std::optional<std::string> err;
+    if (rc != SQLITE_DONE) err = std::string(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return err;
+}
+
+std::string UtcStamp() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// SQLite's companion files travel with the database they belong to.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+bool NameTaken(const fs::path& p) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(p, ec))) return true;
+    for (const char* c : kCompanions)
+        if (fs::exists(fs::symlink_status(fs::path(p.string() + c), ec))) return true;
+    return false;
+}
+
+// Renames `file` (and its companions) to a free settings.db.damaged-<UTC time>[-n] name.
+std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
+    const std::string base = file.string() + ".damaged-" + UtcStamp();
+    fs::path target = base;
+    for (int n = 1; NameTaken(target); ++n) target = base + "-" + std::to_string(n);
+    std::error_code ec;
+    fs::rename(file, target, ec);
+    if (ec) {
+        error = ec.message();
+        return std::nullopt;
+    }
+    for (const char* c : kCompanions) {
+        fs::path from = file.string() + c;
+        if (fs::exists(fs::symlink_status(from, ec))) fs::rename(from, fs::path(target.string() + c), ec);
+    }
+    return target;
+}
+
+bool Prepare(Store& s, const char* sql, sqlite3_stmt** st) { return sqlite3_prepare_v3(s.db, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr) == SQLITE_OK; }
+
+enum class OpenOutcome { Ok, Damaged, Failed };
+
+// Opens `file`, checks it and loads it into `loaded`. On Damaged or Failed, `why` says why and
+// the connection is closed.
+OpenOutcome TryOpen(Store& s, const fs::path& file, std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>& loaded, std::string& why) {
+    std::error_code ec;
+    const bool existed = fs::exists(file, ec);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return existed ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // While the file is being checked, closing must not checkpoint a write-ahead log into it:
+    // a damaged file is moved aside byte for byte.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (auto bad = ReadSettings(db, loaded)) {
+        why = *bad;
+        sqlite3_close(db);
+        return OpenOutcome::Damaged;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    // A write-ahead log keeps the last committed Save readable whenever the process dies.
+    // synchronous=FULL syncs the log on every commit, so a Save also survives the device losing
+    // power right after it: saves come at pause, focus loss, quit and field completion (moments
+    // a phone may be switched off), and cost one sync each.
+    s.db = db;
+    auto mode = Rows(db, "PRAGMA journal_mode=WAL");
+    if (auto* m = std::get_if<0>(&mode); !m || m->empty() || (*m)[0] != "wal")
+        Log::Warning("stored settings: {} cannot use a write-ahead log; using a rollback journal", file.string());
+    if (!Exec(db, "PRAGMA synchronous=FULL") || !Exec(db, kCreateTable) || !Prepare(s, kUpsert, &s.upsert) ||
+        !Prepare(s, kDelete, &s.remove) || !Prepare(s, kDeleteAll, &s.removeAll)) {
+        why = sqlite3_errmsg(db);
+        CloseDb(s);
+        return OpenOutcome::Failed;
+    }
+    s.path = file.string();
+    return OpenOutcome::Ok;
+}
+
+bool Step(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc == SQLITE_DONE;
+}
+
+bool Bind(sqlite3_stmt* st, int i, std::string_view text) {
+    return sqlite3_bind_text(st, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool WriteKey(Store& s, const std::string& key) {
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return Bind(s.remove, 1, key) && Step(s.remove);
+    bool ok = Bind(s.upsert, 1, key);
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, int>) {
+                ok = ok && Bind(s.upsert, 2, "int") && sqlite3_bind_int64(s.upsert, 3, v) == SQLITE_OK;
+            } else if constexpr (std::is_same_v<T, float>) {
+                ok = ok && Bind(s.upsert, 2, "float") && sqlite3_bind_double(s.upsert, 3, v) == SQLITE_OK;
+            } else {
+                ok = ok && Bind(s.upsert, 2, "string") && Bind(s.upsert, 3, v);
+            }
+        },
+        it->second);
+    if (!ok) {
+        sqlite3_reset(s.upsert);
+        sqlite3_clear_bindings(s.upsert);
+        return false;
+    }
+    return Step(s.upsert);
+}
+
+template <class T>
+const T* Find(std::string_view key) {
+    auto& v = S().values;
+    auto it = v.find(key);
+    return it == v.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+template <class T>
+void Set(std::string_view key, T value) {
+    auto& v = S().values;
+    auto it = v.find(key);
+    if (it == v.end()) {
+        v.emplace(std::string(key), Value(std::move(value)));
+    } else {
+        if (auto* old = std::get_if<T>(&it->second); old && *old == value) return;
+        it->second = Value(std::move(value));
+    }
+    MarkDirty(key);
+}
+
 }  // namespace
 
-Result<void> StoredSettings::Open(const std::string&) { return {}; }
-void StoredSettings::Close() {}
-bool StoredSettings::IsOpen() { return false; }
-std::string StoredSettings::Path() { return ""; }
-int StoredSettings::GetInt(std::string_view key, int d) {
-    auto it = Map().find(key);
-    return it != Map().end() && std::holds_alternative<int>(it->second) ? std::get<int>(it->second) : d;
+Result<void> StoredSettings::Open(const std::string& dataDir) {
+    auto& s = S();
+    if (s.db) Close();
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!fs::is_directory(dataDir, ec)) return Fail("stored settings: " + dataDir + " is not a folder");
+    const fs::path file = fs::path(dataDir) / "settings.db";
+
+    std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> loaded;
+    std::string why;
+    OpenOutcome outcome = TryOpen(s, file, loaded, why);
+    if (outcome == OpenOutcome::Damaged) {
+        std::string moveError;
+        auto aside = MoveAside(file, moveError);
+        if (!aside) return Fail("stored settings: " + file.string() + " is unreadable (" + why + ") and cannot be moved aside: " + moveError);
+        Log::Error("stored settings: {} is damaged ({}); moved it aside as {} and started from an empty store", file.string(), why,
+                   aside->string());
+        loaded.clear();
+        outcome = TryOpen(s, file, loaded, why);
+    }
+    if (outcome != OpenOutcome::Ok) return Fail("stored settings: cannot open " + file.string() + ": " + why);
+
+    // The file is the truth, except for what was changed in memory and never written.
+    for (auto& key : s.dirty) {
+        auto it = s.values.find(key);
+        if (it == s.values.end())
+            loaded.erase(key);
+        else
+            loaded[key] = it->second;
+    }
+    s.values = std::move(loaded);
+    return {};
 }
-float StoredSettings::GetFloat(std::string_view key, float d) {
-    auto it = Map().find(key);
-    return it != Map().end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second) : d;
+
+void StoredSettings::Close() {
+    auto& s = S();
+    if (!s.db) return;
+    Save();
+    CloseDb(s);
 }
-std::string StoredSettings::GetString(std::string_view key, std::string_view d) {
-    auto it = Map().find(key);
-    return it != Map().end() && std::holds_alternative<std::string>(it->second) ? std::get<std::string>(it->second) : std::string(d);
+
+bool StoredSettings::IsOpen() { return S().db != nullptr; }
+std::string StoredSettings::Path() { return S().path; }
+
+int StoredSettings::GetInt(std::string_view key, int defaultValue) {
+    const int* v = Find<int>(key);
+    return v ? *v : defaultValue;
 }
-void StoredSettings::SetInt(std::string_view key, int v) { Map()[std::string(key)] = v; }
-void StoredSettings::SetFloat(std::string_view key, float v) { Map()[std::string(key)] = v; }
-void StoredSettings::SetString(std::string_view key, std::string_view v) { Map()[std::string(key)] = std::string(v); }
-bool StoredSettings::HasKey(std::string_view key) { return Map().find(key) != Map().end(); }
+
+float StoredSettings::GetFloat(std::string_view key, float defaultValue) {
+    const float* v = Find<float>(key);
+    return v ? *v : defaultValue;
+}
+
+std::string StoredSettings::GetString(std::string_view key, std::string_view defaultValue) {
+    const std::string* v = Find<std::string>(key);
+    return v ? *v : std::string(defaultValue);
+}
+
+void StoredSettings::SetInt(std::string_view key, int value) { Set<int>(key, value); }
+void StoredSettings::SetFloat(std::string_view key, float value) { Set<float>(key, value); }
+void StoredSettings::SetString(std::string_view key, std::string_view value) { Set<std::string>(key, std::string(value)); }
+
+bool StoredSettings::HasKey(std::string_view key) {
+    auto& v = S().values;
+    return v.find(key) != v.end();
+}
+
 void StoredSettings::DeleteKey(std::string_view key) {
-    auto it = Map().find(key);
-    if (it != Map().end()) Map().erase(it);
+    auto& s = S();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return;
+    s.values.erase(it);
+    MarkDirty(key);
 }
-void StoredSettings::DeleteAll() { Map().clear(); }
-void StoredSettings::Save() {}
+
+void StoredSettings::DeleteAll() {
+    auto& s = S();
+    s.values.clear();
+    s.dirty.clear();
+    if (s.db) s.clearAll = true;
+}
+
+void StoredSettings::Save() {
+    auto& s = S();
+    if (!s.db || (s.dirty.empty() && !s.clearAll)) return;
+    bool ok = Exec(s.db, "BEGIN IMMEDIATE");
+    if (ok && s.clearAll) ok = Step(s.removeAll);
+    for (auto it = s.dirty.begin(); ok && it != s.dirty.end(); ++it) ok = WriteKey(s, *it);
+    if (ok) ok = Exec(s.db, "COMMIT");
+    if (!ok) {
+        std::string why = sqlite3_errmsg(s.db);
+        if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
+        // Logged once per run of failures: a full disk would otherwise log on every pause.
+        if (!s.lastSaveFailed) Log::Error("stored settings: cannot save to {}: {}; the changes are kept for the next save", s.path, why);
+        s.lastSaveFailed = true;
+        return;
+    }
+    s.lastSaveFailed = false;
+    s.dirty.clear();
+    s.clearAll = false;
+}
+
+void StoredSettings::ResetForTesting() {
+    auto& s = S();
+    CloseDb(s);
+    s.values.clear();
+    s.dirty.clear();
+}
 
 }  // namespace gr

@@ -4,9 +4,11 @@
 // Save writes every change since the last Save as one transaction, so a process killed at any
 // moment leaves a readable store holding every value of the last Save.
 //
-// Reading a key as another kind than it was stored gives the default, as for a missing key.
+// Reading a key as another kind than it was stored gives the default, as for a missing key;
+// setting it as another kind replaces the old value and its kind.
 // A damaged or unreadable settings.db is renamed aside (settings.db.damaged-<UTC time>),
 // reported once as an error, and the store starts empty: the old file is never overwritten.
+// Main thread only: the store has no lock.
 #include "engine/core/Result.h"
 
 #include <string>
@@ -16,10 +18,12 @@ namespace gr {
 
 class StoredSettings {
 public:
-    // Opens (or creates) <dataDir>/settings.db. Until Open succeeds, and after Close, the store
-    // works in memory only. Returns an error only when the folder cannot hold a database at all.
+    // Opens (or creates) <dataDir>/settings.db and loads it. Until Open succeeds, and after
+    // Close, the store works in memory only. Changes made in memory and not yet written to a
+    // database are kept on top of the loaded values (and written by the next Save); everything
+    // else comes from the file. Returns an error only when the folder cannot hold a database.
     static Result<void> Open(const std::string& dataDir);
-    // Writes what is unsaved, then closes the database.
+    // Writes what is unsaved, then closes the database. The values stay readable in memory.
     static void Close();
     static bool IsOpen();
     // The path of the open database ("" when in memory).
@@ -34,8 +38,13 @@ public:
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
-    // Writes every change since the last Save in one transaction (a flush).
+    // Writes every change since the last Save in one transaction (a flush). Does nothing while
+    // in memory. A failed write is logged and the changes stay pending for the next Save.
     static void Save();
+
+    // Tests: drops the database connection without saving (as a killed process would) and
+    // empties the store.
+    static void ResetForTesting();
 };
 
 }  // namespace gr
