@@ -21,6 +21,10 @@
 //   Until(pred)      the first routine slot in which pred() is true
 //   While(pred)      the first routine slot in which pred() is false
 // A wait created while routines are being resumed is first checked in the next frame.
+//
+// A lambda with captures must not be a routine: its captures live in the closure object, which
+// is gone after the first wait. Write member functions or free functions (parameters are copied
+// into the routine's frame), or a captureless lambda that takes what it needs as parameters.
 #include <coroutine>
 #include <cstdint>
 #include <exception>

@@ -23,7 +23,6 @@ World::World() {
 
 World::~World() {
     _tearingDown = true;
-    // Destroying a root detaches it from its scene's list: walk a copy.
     std::vector<Node*> roots;
     for (auto& s : _scenes)
         for (auto& r : s->_roots) roots.push_back(r.get());
@@ -71,8 +70,12 @@ Scene* World::BuildScene(const std::string& name, const Scene::Builder& builder,
     scene->_loaded = true;
     if (mode == LoadMode::Additive && prevActive && !prevActive->_persistent) _activeScene = prevActive;
     // The whole scene is built: now it wakes, root by root, depth first.
+    // Nodes the builder marked to survive loads moved to the persistent scene; they wake too.
     std::vector<Node*> roots;
     for (auto& r : scene->_roots) roots.push_back(r.get());
+    for (auto& s : _scenes)
+        if (s->_persistent)
+            for (auto& r : s->_roots) roots.push_back(r.get());
     for (Node* r : roots)
         if (!r->IsDestroyed()) RefreshActivity(r);
     return scene;
@@ -131,6 +134,7 @@ void World::DontDestroyOnLoad(Node* node) {
         target->_loaded = true;
     }
     if (root->_scene == target) return;
+    const bool wasBuilding = root->_scene && root->_scene->_building;
     auto owned = Detach(root);
     target->_roots.push_back(std::move(owned));
     std::vector<Node*> stack{root};
@@ -140,6 +144,8 @@ void World::DontDestroyOnLoad(Node* node) {
         n->_scene = target;
         for (auto& c : n->_children) stack.push_back(c.get());
     }
+    // A node marked while its scene is still being built wakes with that scene.
+    if (!wasBuilding) RefreshActivity(root);
 }
 
 // --- nodes -----------------------------------------------------------------------------------
