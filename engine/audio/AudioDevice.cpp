@@ -1,0 +1,165 @@
+#include "engine/audio/AudioDevice.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace gr {
+namespace {
+
+struct DeviceState {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    int users = 0;
+    bool loopback = false;
+    bool failed = false;  // the last open failed; no second warning until a success
+    std::uint64_t generation = 0;
+    bool useLoopbackForTesting = false;
+    bool failNextOpen = false;
+    std::vector<unsigned> sources;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+};
+
+DeviceState& S() {
+    static DeviceState s;
+    return s;
+}
+
+ALCdevice* OpenLoopback(DeviceState& s, ALCcontext** context) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    s.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !s.renderSamples) return nullptr;
+    ALCdevice* device = open(nullptr);
+    if (!device) return nullptr;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, AudioDevice::LoopbackSampleRate(), 0};
+    *context = alcCreateContext(device, attributes);
+    if (!*context) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    return device;
+}
+
+bool Open(DeviceState& s) {
+    if (s.failNextOpen) {
+        s.failNextOpen = false;
+        return false;
+    }
+    if (s.useLoopbackForTesting) {
+        s.device = OpenLoopback(s, &s.context);
+        s.loopback = s.device != nullptr;
+        return s.device != nullptr;
+    }
+    // OpenAL reads its driver list once, at its first use: a headless run picks the null output
+    // before anything else touches the library.
+    if (Application::IsHeadless()) setenv("ALSOFT_DRIVERS", "null", 1);
+    s.device = alcOpenDevice(nullptr);
+    if (s.device) {
+        s.context = alcCreateContext(s.device, nullptr);
+        if (s.context) return true;
+        alcCloseDevice(s.device);
+        s.device = nullptr;
+    }
+    // No sound card: the driver list cannot be changed any more, but a loopback device needs
+    // none and keeps sources advancing while rendering into nothing.
+    s.device = OpenLoopback(s, &s.context);
+    s.loopback = s.device != nullptr;
+    if (s.device) Log::Warning("audio: no sound device could be opened; the game plays without sound");
+    return s.device != nullptr;
+}
+
+}  // namespace
+
+bool AudioDevice::Acquire() {
+    auto& s = S();
+    ++s.users;
+    if (s.device) return true;
+    if (s.users > 1 && s.failed) return false;
+    s.loopback = false;
+    if (!Open(s)) {
+        s.device = nullptr;
+        s.context = nullptr;
+        if (!s.failed) Log::Warning("audio: no audio device could be opened; the game plays without sound");
+        s.failed = true;
+        return false;
+    }
+    s.failed = false;
+    alcMakeContextCurrent(s.context);
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    ++s.generation;
+    return true;
+}
+
+void AudioDevice::Release() {
+    auto& s = S();
+    if (s.users == 0) return;
+    if (--s.users > 0) return;
+    s.failed = false;
+    if (!s.device) return;
+    for (unsigned src : s.sources) {
+        ALuint id = src;
+        alSourceStop(id);
+        alDeleteSources(1, &id);
+    }
+    s.sources.clear();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(s.context);
+    // Buffers still held by clips go with the device; the generation tells their clips so.
+    alcCloseDevice(s.device);
+    s.device = nullptr;
+    s.context = nullptr;
+    s.loopback = false;
+}
+
+bool AudioDevice::IsOpen() { return S().device != nullptr; }
+std::uint64_t AudioDevice::Generation() { return S().generation; }
+bool AudioDevice::IsLoopback() { return S().loopback; }
+
+void AudioDevice::RenderLoopback(std::span<float> stereoFrames) {
+    auto& s = S();
+    if (!s.device || !s.loopback || stereoFrames.size() < 2) return;
+    s.renderSamples(s.device, stereoFrames.data(), static_cast<ALCsizei>(stereoFrames.size() / 2));
+}
+
+void AudioDevice::AdvanceFallback(float seconds) {
+    auto& s = S();
+    if (!s.device || !s.loopback || s.useLoopbackForTesting || !(seconds > 0)) return;
+    static std::vector<float> scratch;
+    const auto frames = static_cast<std::size_t>(std::min(seconds, 0.25f) * LoopbackSampleRate());
+    if (frames == 0) return;
+    scratch.resize(frames * 2);
+    s.renderSamples(s.device, scratch.data(), static_cast<ALCsizei>(frames));
+}
+
+void AudioDevice::TrackSource(unsigned source) { S().sources.push_back(source); }
+
+void AudioDevice::UntrackSource(unsigned source) { std::erase(S().sources, source); }
+
+void AudioDevice::DeleteBuffer(unsigned buffer) {
+    auto& s = S();
+    if (!s.device || buffer == 0) return;
+    // A buffer still queued on a source cannot be deleted.
+    for (unsigned src : s.sources) {
+        ALint attached = 0;
+        alGetSourcei(src, AL_BUFFER, &attached);
+        if (static_cast<unsigned>(attached) == buffer) {
+            alSourceStop(src);
+            alSourcei(src, AL_BUFFER, 0);
+        }
+    }
+    ALuint id = buffer;
+    alDeleteBuffers(1, &id);
+}
+
+void AudioDevice::UseLoopbackForTesting(bool loopback) { S().useLoopbackForTesting = loopback; }
+void AudioDevice::FailNextOpenForTesting(bool fail) { S().failNextOpen = fail; }
+
+}  // namespace gr
