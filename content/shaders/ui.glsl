@@ -1,0 +1,22 @@
+// User-interface quads: texture x vertex colour, straight alpha, no depth.
+@queue 4000
+@common
+uniform sampler2D _MainTex;
+uniform vec4 _Color = vec4(1.0);
+@blend alpha
+@zwrite off
+@ztest always
+@cull off
+@vertex
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = gr_UV;
+    vColor = gr_Color;
+    gl_Position = gr_ViewProjection * vec4(gr_Position, 1.0);
+}
+@fragment
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, vUV) * vColor * _Color; }

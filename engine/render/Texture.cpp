@@ -1,0 +1,164 @@
+#include "engine/render/Texture.h"
+
+#include "engine/render/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace gr {
+namespace {
+
+int WrapIndex(int i, int n, WrapMode w) {
+    if (w == WrapMode::Clamp) return i < 0 ? 0 : (i >= n ? n - 1 : i);
+    i %= n;
+    return i < 0 ? i + n : i;
+}
+
+struct Pool {
+    struct Entry {
+        std::shared_ptr<RenderTexture> rt;
+        bool inUse = false;
+    };
+    std::vector<Entry> entries;
+};
+Pool& TempPool() {
+    static Pool pool;
+    return pool;
+}
+
+}  // namespace
+
+Color Texture::Sample(Vector2 uv) const {
+    const auto& px = CpuPixels();
+    if (_width <= 0 || _height <= 0 || px.empty()) return Colors::kClear;
+    if (_filter == FilterMode::Point) {
+        const int x = WrapIndex(static_cast<int>(std::floor(uv.x * _width)), _width, _wrap);
+        const int y = WrapIndex(static_cast<int>(std::floor(uv.y * _height)), _height, _wrap);
+        return px[y * _width + x];
+    }
+    const float fx = uv.x * _width - 0.5f, fy = uv.y * _height - 0.5f;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const float tx = fx - x0, ty = fy - y0;
+    const int xa = WrapIndex(x0, _width, _wrap), xb = WrapIndex(x0 + 1, _width, _wrap);
+    const int ya = WrapIndex(y0, _height, _wrap), yb = WrapIndex(y0 + 1, _height, _wrap);
+    const Color c00 = px[ya * _width + xa], c10 = px[ya * _width + xb];
+    const Color c01 = px[yb * _width + xa], c11 = px[yb * _width + xb];
+    return glm::mix(glm::mix(c00, c10, tx), glm::mix(c01, c11, tx), ty);
+}
+
+// --- Texture2D ------------------------------------------------------------------------------
+
+Texture2D::Texture2D(int width, int height, TextureFormat format) {
+    _format = format;
+    Reinitialize(width, height);
+}
+
+std::shared_ptr<Texture2D> Texture2D::Solid(int width, int height, const Color& c) {
+    auto t = Create(width, height);
+    t->Fill(c);
+    t->Apply();
+    return t;
+}
+
+void Texture2D::Reinitialize(int width, int height) {
+    _width = std::max(0, width);
+    _height = std::max(0, height);
+    _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear);
+    ++_version;
+}
+
+Color Texture2D::Store(const Color& c) const {
+    if (_format == TextureFormat::RGBAFloat) return c;
+    return Color(Colors::ToByte(c.x), Colors::ToByte(c.y), Colors::ToByte(c.z), Colors::ToByte(c.w)) / 255.0f;
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+    if (_width <= 0 || _height <= 0) return Colors::kClear;
+    x = WrapIndex(x, _width, _wrap);
+    y = WrapIndex(y, _height, _wrap);
+    return _pixels[y * _width + x];
+}
+
+void Texture2D::SetPixel(int x, int y, const Color& c) {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    _pixels[y * _width + x] = Store(c);
+}
+
+bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
+    if (pixels.size() != _pixels.size()) return false;
+    for (std::size_t i = 0; i < pixels.size(); ++i) _pixels[i] = Store(pixels[i]);
+    return true;
+}
+
+void Texture2D::Fill(const Color& c) { std::fill(_pixels.begin(), _pixels.end(), Store(c)); }
+
+void Texture2D::Apply() { ++_version; }
+
+std::vector<std::uint8_t> Texture2D::ToRGBA8() const {
+    std::vector<std::uint8_t> out(_pixels.size() * 4);
+    for (std::size_t i = 0; i < _pixels.size(); ++i) {
+        out[i * 4 + 0] = Colors::ToByte(_pixels[i].x);
+        out[i * 4 + 1] = Colors::ToByte(_pixels[i].y);
+        out[i * 4 + 2] = Colors::ToByte(_pixels[i].z);
+        out[i * 4 + 3] = Colors::ToByte(_pixels[i].w);
+    }
+    return out;
+}
+
+// --- RenderTexture --------------------------------------------------------------------------
+
+RenderTexture::RenderTexture(int width, int height, bool depth, TextureFormat format) : _depth(depth) {
+    _width = std::max(1, width);
+    _height = std::max(1, height);
+    _format = format;
+    _wrap = WrapMode::Clamp;
+    _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear);
+}
+
+const std::vector<Color>& RenderTexture::CpuPixels() const {
+    if (_gpuNewer) {
+        Graphics::Backend().ReadBack(*this);
+        _gpuNewer = false;
+    }
+    return _pixels;
+}
+
+std::vector<Color> RenderTexture::GetPixels() const { return CpuPixels(); }
+
+Color RenderTexture::GetPixel(int x, int y) const {
+    const auto& px = CpuPixels();
+    x = WrapIndex(x, _width, WrapMode::Clamp);
+    y = WrapIndex(y, _height, WrapMode::Clamp);
+    return px[y * _width + x];
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height, bool depth, TextureFormat format) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    for (auto& e : TempPool().entries) {
+        if (!e.inUse && e.rt->Width() == width && e.rt->Height() == height && e.rt->HasDepth() == depth &&
+            e.rt->Format() == format) {
+            e.inUse = true;
+            return e.rt;
+        }
+    }
+    auto rt = std::make_shared<RenderTexture>(width, height, depth, format);
+    rt->name = "Temporary";
+    TempPool().entries.push_back({rt, true});
+    return rt;
+}
+
+void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt) {
+    for (auto& e : TempPool().entries)
+        if (e.rt == rt) e.inUse = false;
+}
+
+void RenderTexture::ClearTemporaryPool() {
+    auto& v = TempPool().entries;
+    v.erase(std::remove_if(v.begin(), v.end(), [](const Pool::Entry& e) { return !e.inUse; }), v.end());
+}
+
+std::size_t RenderTexture::TemporaryPoolSize() { return TempPool().entries.size(); }
+
+}  // namespace gr

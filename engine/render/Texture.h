@@ -1,0 +1,117 @@
+#pragma once
+// Textures: Texture2D keeps its pixels on the CPU (every backend, so tests and game code can read
+// them) and uploads them on Apply; RenderTexture is a target cameras and blits draw into, with a
+// pool of temporary targets. Pixel (0, 0) is the bottom-left corner; uv (0, 0) is its corner.
+#include "engine/core/Math.h"
+#include "engine/render/Color.h"
+#include "engine/render/GpuResource.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gr {
+
+enum class FilterMode { Point, Bilinear };
+enum class WrapMode { Clamp, Repeat };
+enum class TextureFormat { RGBA8, RGBAFloat };
+
+class Texture {
+public:
+    virtual ~Texture() = default;
+    std::string name;
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    FilterMode Filter() const { return _filter; }
+    WrapMode Wrap() const { return _wrap; }
+    void SetFilter(FilterMode f) { _filter = f; ++_version; }
+    void SetWrap(WrapMode w) { _wrap = w; ++_version; }
+    TextureFormat Format() const { return _format; }
+
+    // The texture's pixels as the CPU sees them, row by row from the bottom.
+    virtual const std::vector<Color>& CpuPixels() const = 0;
+    // Sampled with this texture's filter and wrap (bilinear between pixel centres).
+    Color Sample(Vector2 uv) const;
+    // Changes when the pixels or settings change (backends re-upload).
+    std::uint64_t Version() const { return _version; }
+    mutable GpuSlot gpu;
+
+protected:
+    int _width = 0, _height = 0;
+    FilterMode _filter = FilterMode::Bilinear;
+    WrapMode _wrap = WrapMode::Repeat;
+    TextureFormat _format = TextureFormat::RGBA8;
+    std::uint64_t _version = 1;
+};
+
+class Texture2D final : public Texture {
+public:
+    // A texture of w x h pixels, all transparent black.
+    Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA8);
+    static std::shared_ptr<Texture2D> Create(int width, int height, TextureFormat format = TextureFormat::RGBA8) {
+        return std::make_shared<Texture2D>(width, height, format);
+    }
+    // A texture filled with one colour.
+    static std::shared_ptr<Texture2D> Solid(int width, int height, const Color& c);
+
+    // Reads and writes change only the CPU copy until Apply uploads it. RGBA8 textures store
+    // each channel rounded to 1/255, so a read returns what the GPU will see.
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const Color& c);
+    std::vector<Color> GetPixels() const { return _pixels; }
+    // Exactly width x height colours; false (nothing changed) otherwise.
+    bool SetPixels(const std::vector<Color>& pixels);
+    void Fill(const Color& c);
+    // Resizes (pixels cleared to transparent black).
+    void Reinitialize(int width, int height);
+    void Apply();
+    const std::vector<Color>& CpuPixels() const override { return _pixels; }
+    std::vector<std::uint8_t> ToRGBA8() const;
+
+private:
+    Color Store(const Color& c) const;
+    std::vector<Color> _pixels;
+};
+
+class RenderTexture final : public Texture {
+public:
+    RenderTexture(int width, int height, bool depth = true, TextureFormat format = TextureFormat::RGBA8);
+    static std::shared_ptr<RenderTexture> Create(int width, int height, bool depth = true,
+                                                 TextureFormat format = TextureFormat::RGBA8) {
+        return std::make_shared<RenderTexture>(width, height, depth, format);
+    }
+    bool HasDepth() const { return _depth; }
+
+    // A target of this size from the pool (made when none is free); give it back with
+    // ReleaseTemporary. Its contents are undefined until drawn.
+    static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, bool depth = false,
+                                                       TextureFormat format = TextureFormat::RGBA8);
+    static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt);
+    // Drops every pooled target that is not in use (for tests and scene changes).
+    static void ClearTemporaryPool();
+    static std::size_t TemporaryPoolSize();
+
+    // The pixels as last drawn. On a GPU backend this reads them back (see Graphics::ReadPixels).
+    std::vector<Color> GetPixels() const;
+    Color GetPixel(int x, int y) const;
+    const std::vector<Color>& CpuPixels() const override;
+
+    // Backends only: the CPU copy, and whether the GPU copy is newer than it.
+    std::vector<Color>& MutablePixels() { return _pixels; }
+    void MarkCpuChanged() { ++_version; _gpuNewer = false; }
+    void MarkGpuChanged() { _gpuNewer = true; }
+    bool GpuNewer() const { return _gpuNewer; }
+    void SetGpuNewer(bool v) const { _gpuNewer = v; }
+
+private:
+    bool _depth;
+    mutable bool _gpuNewer = false;
+    mutable std::vector<Color> _pixels;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+using Texture2DPtr = std::shared_ptr<Texture2D>;
+using RenderTexturePtr = std::shared_ptr<RenderTexture>;
+
+}  // namespace gr

@@ -1,0 +1,299 @@
+// The renderer's CPU side on the null backend: textures, materials, meshes, cameras, culling,
+// blits. These run everywhere (no GPU needed).
+#include "engine/core/Embedded.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace gr {
+namespace {
+
+void ExpectColorNear(const Color& a, const Color& b, float eps = 1.0f / 255.0f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+    EXPECT_NEAR(a.w, b.w, eps);
+}
+
+TEST(Texture2D, StoresBytesRoundedAndRefusesWrongSizes) {
+    Texture2D t(4, 2);
+    t.SetPixel(1, 1, Color(0.5f, 0.25f, 1.2f, -1.0f));
+    ExpectColorNear(t.GetPixel(1, 1), Color(128 / 255.0f, 64 / 255.0f, 1, 0), 1e-6f);
+    EXPECT_FALSE(t.SetPixels(std::vector<Color>(7, Colors::kWhite)));
+    EXPECT_EQ(t.GetPixel(1, 1).x, 128 / 255.0f);  // unchanged
+    Texture2D f(1, 1, TextureFormat::RGBAFloat);
+    f.SetPixel(0, 0, Color(0.123f, 2.0f, -1.0f, 1));
+    EXPECT_FLOAT_EQ(f.GetPixel(0, 0).x, 0.123f);
+    EXPECT_FLOAT_EQ(f.GetPixel(0, 0).y, 2.0f);
+}
+
+TEST(Texture2D, SamplesWithFilterAndWrap) {
+    Texture2D t(2, 1);
+    t.SetPixels({Colors::kBlack, Colors::kWhite});
+    t.SetFilter(FilterMode::Point);
+    EXPECT_EQ(t.Sample({0.25f, 0.5f}), Colors::kBlack);
+    EXPECT_EQ(t.Sample({0.75f, 0.5f}), Colors::kWhite);
+    t.SetFilter(FilterMode::Bilinear);
+    t.SetWrap(WrapMode::Clamp);
+    ExpectColorNear(t.Sample({0.5f, 0.5f}), Color(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(t.Sample({0.0f, 0.5f}), Colors::kBlack);  // clamped: no white from the far edge
+    t.SetWrap(WrapMode::Repeat);
+    ExpectColorNear(t.Sample({0.0f, 0.5f}), Color(0.5f, 0.5f, 0.5f, 1));  // wraps to the other pixel
+}
+
+TEST(Material, CopiesAreIndependentAndTexturePropertiesHaveDefaults) {
+    auto shader = Shader::Find("lit");
+    ASSERT_TRUE(shader);
+    Material a(shader);
+    a.SetColor("_Color", Colors::kRed);
+    a.SetFloat("_Cut", 0.5f);
+    auto b = a.Clone();
+    b->SetColor("_Color", Colors::kBlue);
+    EXPECT_EQ(a.GetColor("_Color"), Colors::kRed);
+    EXPECT_EQ(b->GetColor("_Color"), Colors::kBlue);
+    EXPECT_FLOAT_EQ(b->GetFloat("_Cut"), 0.5f);
+    EXPECT_EQ(a.GetTextureScale("_MainTex"), Vector2(1));
+    EXPECT_EQ(a.GetTextureOffset("_MainTex"), Vector2(0));
+    a.SetTextureScale("_ShadowMap", {0.8f, 0.8f});
+    a.SetTextureOffset("_ShadowMap", {0.09f, 0.09f});
+    EXPECT_EQ(a.GetTextureScale("_ShadowMap"), Vector2(0.8f));
+    EXPECT_EQ(a.GetTextureOffset("_ShadowMap"), Vector2(0.09f));
+    EXPECT_EQ(a.RenderQueueValue(), RenderQueue::kGeometry);
+    a.SetRenderQueue(3100);
+    EXPECT_EQ(a.RenderQueueValue(), 3100);
+}
+
+TEST(Renderer, SharedMaterialReachesEveryUserOwnMaterialOnlyOne) {
+    World world;
+    auto shared = Material::Create("lit");
+    std::vector<MeshRenderer*> rs;
+    for (int i = 0; i < 3; ++i) {
+        Node* n = world.CreateNode("r" + std::to_string(i));
+        n->AddComponent<MeshFilter>()->mesh = Primitives::Box();
+        rs.push_back(n->AddComponent<MeshRenderer>());
+        rs.back()->SetSharedMaterial(shared);
+    }
+    shared->SetColor("_Color", Colors::kGreen);
+    for (auto* r : rs) EXPECT_EQ(r->GetSharedMaterial()->GetColor("_Color"), Colors::kGreen);
+    auto own = rs[0]->GetMaterial();
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(rs[0]->GetMaterial(), own);  // the same copy from then on
+    own->SetColor("_Color", Colors::kRed);
+    EXPECT_EQ(rs[1]->GetSharedMaterial()->GetColor("_Color"), Colors::kGreen);
+    EXPECT_EQ(rs[0]->GetSharedMaterial()->GetColor("_Color"), Colors::kRed);
+}
+
+TEST(Renderer, WorldBoundsFollowTheNodeAndLayerIsTheNodes) {
+    World world;
+    Node* n = world.CreateNode("box");
+    n->AddComponent<MeshFilter>()->mesh = Primitives::Box(Vector3(2));
+    auto* r = n->AddComponent<MeshRenderer>();
+    n->SetPosition({10, 0, 0});
+    n->SetLocalScale({2, 1, 1});
+    n->SetLayer(13);
+    const Bounds b = r->GetBounds();
+    EXPECT_NEAR(b.center.x, 10, 1e-5);
+    EXPECT_NEAR(b.extents.x, 2, 1e-5);
+    EXPECT_NEAR(b.extents.y, 1, 1e-5);
+    EXPECT_EQ(r->Layer(), 13);
+}
+
+TEST(Mesh, RefusesIndicesPastTheVerticesAndKeepsBounds) {
+    auto m = Mesh::Create();
+    m->SetVertices({{0, 0, 0}, {1, 2, 0}, {-1, 0, 3}});
+    EXPECT_FALSE(m->SetTriangles({0, 1, 3}));
+    EXPECT_TRUE(m->SetTriangles({0, 1, 2}));
+    EXPECT_EQ(m->TriangleCount(), 1);
+    EXPECT_EQ(m->GetBounds().Min(), Vector3(-1, 0, 0));
+    EXPECT_EQ(m->GetBounds().Max(), Vector3(1, 2, 3));
+}
+
+TEST(Primitives, FaceOutwardAndCloseAroundTheCentre) {
+    for (auto mesh : {Primitives::Box(), Primitives::Sphere(), Primitives::Capsule(), Primitives::Cylinder(),
+                      Primitives::Cone(), Primitives::Plane(), Primitives::Quad()}) {
+        SCOPED_TRACE(mesh->name);
+        ASSERT_GT(mesh->TriangleCount(), 0);
+        ASSERT_EQ(mesh->Normals().size(), mesh->Vertices().size());
+        ASSERT_EQ(mesh->UV().size(), mesh->Vertices().size());
+        const auto& v = mesh->Vertices();
+        const auto& t = mesh->GetTriangles();
+        for (std::size_t i = 0; i < t.size(); i += 3) {
+            const Vector3 f = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+            if (glm::dot(f, f) < 1e-12f) continue;  // a pole's degenerate triangle
+            Vector3 outward = (v[t[i]] + v[t[i + 1]] + v[t[i + 2]]) / 3.0f;
+            if (mesh->name == "Plane") outward = {0, 1, 0};
+            if (mesh->name == "Quad") outward = {0, 0, -1};
+            EXPECT_GT(glm::dot(f, outward), 0) << "triangle " << i / 3;
+        }
+    }
+}
+
+TEST(Shader, EveryEmbeddedShaderParsesAndBadDirectivesNameTheLine) {
+    int count = 0;
+    for (auto* f : Embedded::List("shaders/")) {
+        std::string path = f->path;
+        if (path.find("/include/") != std::string::npos) continue;
+        auto r = Shader::Parse(path, std::string(f->data, f->size));
+        EXPECT_TRUE(r) << path << ": " << (r ? "" : r.Message());
+        ++count;
+    }
+    EXPECT_GE(count, 7);
+    auto bad = Shader::Parse("x", "@vertex\nvoid main(){}\n@fragment\n@blend sometimes\n");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.Message().find("line 4"), std::string::npos) << bad.Message();
+    EXPECT_FALSE(Shader::Parse("y", "@vertex\nvoid main(){}\n"));
+    EXPECT_EQ(Shader::Find("no_such_shader"), nullptr);
+}
+
+struct CameraCase {
+    const char* name;
+    bool ortho;
+    Vector3 position;
+    Vector3 euler;
+};
+
+class CameraMath : public ::testing::TestWithParam<CameraCase> {};
+
+TEST_P(CameraMath, ScreenPointsRoundTripAndPlanesFaceInward) {
+    World world;
+    world.GetInput().screenSize = {540, 960};
+    Node* n = world.CreateNode("cam");
+    auto* cam = n->AddComponent<Camera>();
+    cam->orthographic = GetParam().ortho;
+    cam->orthographicSize = 8;
+    n->SetPosition(GetParam().position);
+    n->SetEulerAngles(GetParam().euler);
+    const Vector3 ahead = n->Position() + n->Forward() * 12.0f + n->Right() * 2.0f - n->Up() * 1.5f;
+
+    const Vector3 s = cam->WorldToScreenPoint(ahead);
+    EXPECT_NEAR(s.z, 12.0f, 1e-3);
+    const Vector3 back = cam->ScreenToWorldPoint(s);
+    EXPECT_NEAR(Math::Distance(back, ahead), 0, 1e-3);
+    const Ray ray = cam->ScreenPointToRay(Vector2(s));
+    const Vector3 toPoint = ahead - ray.origin;
+    EXPECT_NEAR(glm::length(glm::cross(toPoint, ray.direction)), 0, 1e-3) << "the ray passes through the point";
+    EXPECT_GT(glm::dot(toPoint, ray.direction), 0);
+
+    // Screen centre is straight ahead; a point behind has depth <= 0.
+    const Vector3 centre = cam->WorldToScreenPoint(n->Position() + n->Forward() * 5.0f);
+    EXPECT_NEAR(centre.x, 270, 1e-2);
+    EXPECT_NEAR(centre.y, 480, 1e-2);
+    EXPECT_LE(cam->WorldToScreenPoint(n->Position() - n->Forward() * 3.0f).z, 0);
+    const Vector3 vp = cam->ViewportToWorldPoint({0.5f, 0.5f, 7.0f});
+    EXPECT_NEAR(Math::Distance(vp, n->Position() + n->Forward() * 7.0f), 0, 1e-3);
+
+    // Planes: left, right, bottom, top, near, far, all positive inside.
+    const auto planes = cam->FrustumPlanes();
+    for (auto& p : planes) EXPECT_GT(p.GetDistanceToPoint(ahead), 0);
+    const float far = 1e4f;
+    const Vector3 outside[6] = {ahead - n->Right() * far, ahead + n->Right() * far, ahead - n->Up() * far,
+                                ahead + n->Up() * far,    n->Position() - n->Forward() * 0.1f, n->Position() + n->Forward() * 2000.0f};
+    for (int i = 0; i < 6; ++i) EXPECT_LT(planes[i].GetDistanceToPoint(outside[i]), 0) << "plane " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, CameraMath,
+                         ::testing::Values(CameraCase{"level", false, {0, 1, -10}, {0, 0, 0}},
+                                           CameraCase{"game", false, {3, 14, -9}, {50, 30, 0}},
+                                           CameraCase{"ortho", true, {0, 20, 0}, {90, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Camera, MainIsTheTaggedOneAndCullingMaskKeepsLayersOut) {
+    World world;
+    Node* camNode = world.CreateNode("cam");
+    auto* cam = camNode->AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), nullptr);
+    camNode->tag = "MainCamera";
+    EXPECT_EQ(Camera::Main(), cam);
+    camNode->SetPosition({0, 0, -10});
+    auto make = [&](int layer) {
+        Node* n = world.CreateNode("obj");
+        n->SetLayer(layer);
+        n->AddComponent<MeshFilter>()->mesh = Primitives::Box();
+        auto* r = n->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(Material::Create("lit"));
+        return r;
+    };
+    auto* def = make(0);
+    auto* push = make(13);
+    cam->cullingMask = ~(1u << 13);
+    auto& rs = world.System<RenderSystem>();
+    auto visible = rs.VisibleRenderers(*cam);
+    EXPECT_EQ(visible, std::vector<Renderer*>{def});
+    cam->cullingMask = 1u << 13;
+    EXPECT_EQ(rs.VisibleRenderers(*cam), std::vector<Renderer*>{push});
+    push->SetEnabled(false);
+    EXPECT_TRUE(rs.VisibleRenderers(*cam).empty());
+    push->SetEnabled(true);
+    push->GetNode()->SetPosition({0, 0, -30});  // behind the camera
+    EXPECT_TRUE(rs.VisibleRenderers(*cam).empty());
+}
+
+TEST(Blit, CpuPathCopiesWithScaleOffsetAndRunsKernels) {
+    ASSERT_FALSE(Graphics::IsGpu());
+    auto solid = Texture2D::Solid(4, 4, Color(0.2f, 0.4f, 0.6f, 1));
+    RenderTexture rt(8, 8, false);
+    Graphics::Blit(solid.get(), &rt);
+    for (auto& p : rt.GetPixels()) ExpectColorNear(p, Color(0.2f, 0.4f, 0.6f, 1));
+
+    // Left half black, right half white: scale 0.5 with offset 0.5 shows only the white half.
+    Texture2D halves(2, 1);
+    halves.SetPixels({Colors::kBlack, Colors::kWhite});
+    halves.SetFilter(FilterMode::Point);
+    Graphics::Blit(&halves, &rt, Vector2(0.5f, 1), Vector2(0.5f, 0));
+    for (auto& p : rt.GetPixels()) EXPECT_EQ(p, Colors::kWhite);
+
+    auto shader = Shader::Parse("invert", "@vertex\nvoid main(){}\n@fragment\nvoid main(){}\n").Value();
+    shader->SetCpuKernel(0, [](const CpuBlitContext& c, Vector2 uv) { return Colors::kWhite - c.Sample(uv) + Color(0, 0, 0, 1); });
+    Material invert(shader);
+    Graphics::Blit(solid.get(), &rt, &invert, 0);
+    ExpectColorNear(rt.GetPixel(3, 3), Color(0.8f, 0.6f, 0.4f, 1));
+
+    Texture2D read(8, 8);
+    EXPECT_TRUE(Graphics::ReadPixels(rt, read));
+    ExpectColorNear(read.GetPixel(0, 0), Color(0.8f, 0.6f, 0.4f, 1));
+    Texture2D wrong(4, 4);
+    EXPECT_FALSE(Graphics::ReadPixels(rt, wrong));
+}
+
+TEST(RenderTexture, TemporaryPoolReusesReleasedTargets) {
+    RenderTexture::ClearTemporaryPool();
+    auto a = RenderTexture::GetTemporary(64, 64);
+    auto b = RenderTexture::GetTemporary(64, 64);
+    EXPECT_NE(a, b);
+    RenderTexture::ReleaseTemporary(a);
+    EXPECT_EQ(RenderTexture::GetTemporary(64, 64), a);
+    EXPECT_NE(RenderTexture::GetTemporary(32, 64), a);
+    RenderTexture::ReleaseTemporary(a);
+    RenderTexture::ReleaseTemporary(b);
+    RenderTexture::ClearTemporaryPool();
+}
+
+TEST(RenderSystem, NullBackendClearsTargetsAndRunsHooksInDepthOrder) {
+    World world;
+    std::vector<std::string> order;
+    auto addCam = [&](const char* name, float depth) {
+        Node* n = world.CreateNode(name);
+        auto* c = n->AddComponent<Camera>();
+        c->depth = depth;
+        c->onPostRender = [&order, name](Camera&) { order.push_back(name); };
+        return c;
+    };
+    auto* overlay = addCam("overlay", 5);
+    auto* main = addCam("main", -1);
+    auto* field = addCam("field", 0);
+    field->targetTexture = RenderTexture::Create(16, 16, false);
+    field->backgroundColor = Colors::kGrey;
+    test::Step(world);
+    EXPECT_EQ(order, (std::vector<std::string>{"main", "field", "overlay"}));
+    EXPECT_EQ(field->targetTexture->GetPixel(5, 5), Colors::kGrey);
+    (void)overlay;
+    (void)main;
+}
+
+}  // namespace
+}  // namespace gr
