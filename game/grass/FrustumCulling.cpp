@@ -1,0 +1,40 @@
+#include "game/grass/FrustumCulling.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
+
+namespace gr {
+namespace {
+// The trigger volume over the grass: a box trigger once colliders exist.
+void AddGrassTriggerVolume(Node&, const Vector3&) {}
+}  // namespace
+
+std::function<void(Node&)> FrustumCulling::OnTriggerCreated;
+
+Bounds FrustumCulling::TriggerBounds(const Bounds& b, const Vector3& position) {
+    Bounds out(b.center + position, b.Size() - Vector3(kTrimX, 0, 0));
+    out.center.x -= kTrimX * 0.5f;
+    return out;
+}
+
+void FrustumCulling::Start() {
+    _meshFilter = GetComponent<MeshFilter>();
+    _meshRenderer = GetComponent<MeshRenderer>();
+    if (!_meshFilter || !_meshFilter->mesh) return;
+    _bounds = _meshFilter->mesh->GetBounds();
+    const Bounds box = TriggerBounds(_bounds, node().Position());
+    Node* trigger = GetWorld().CreateNode("GrassTrigger", GetNode());
+    trigger->SetPosition(box.center);
+    AddGrassTriggerVolume(*trigger, box.Size());
+    if (OnTriggerCreated) OnTriggerCreated(*trigger);
+}
+
+void FrustumPlanes::Start() { _mainCamera = GetComponent<Camera>() ? GetComponent<Camera>() : Camera::Main(); }
+
+std::array<Plane, 6> FrustumPlanes::Planes() const {
+    if (Camera* c = _mainCamera.Get()) return c->FrustumPlanes();
+    return _frustumPlanes;
+}
+
+}  // namespace gr

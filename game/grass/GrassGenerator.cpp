@@ -1,0 +1,202 @@
+#include "game/grass/GrassGenerator.h"
+
+#include "engine/core/Random.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
+#include "game/core/Layers.h"
+#include "game/grass/CutInteruction.h"
+#include "game/grass/EntitiesPlacer.h"
+#include "game/grass/FieldData.h"
+#include "game/grass/GrassGround.h"
+#include "game/grass/LODHandler.h"
+#include "game/grass/ShadowBlit.h"
+
+namespace gr {
+
+// The blank push map (mid grey). Until the level manager holds one, each field makes its own.
+Texture2DPtr PushMapClearTexture() { return Texture2D::Solid(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE, Colors::kGrey); }
+
+Node* GrassGenerator::Sector() const { return node().Parent(); }
+
+BladeSettings GrassGenerator::Blades() const {
+    BladeSettings s;
+    s.grassSize = _grassSize;
+    s.grassHeight = _grassHeight;
+    s.heightRandom = _heightRandom;
+    s.tiltRandom = _tiltRandom;
+    s.positionRandom = _positionRandom;
+    s.thicknessRandom = _thicknessRandom;
+    return s;
+}
+
+void GrassGenerator::ClearPushMap() {
+    if (!_pushMap) return;
+    Texture2DPtr clear = PushMapClearTexture();
+    Graphics::Blit(clear.get(), _pushMap.get());
+}
+
+void GrassGenerator::Generate(const ColorSet* colors) {
+    Node* sector = Sector();
+    const std::string sectorName = sector ? sector->Name() : node().Name();
+    FieldData* data = GetWorld().Assets().Create<FieldData>(sectorName);
+    Field = data;
+    FieldParams& p = data->Params;
+
+    p.SetGrassTransform(GetNode());
+    p.grassMaterial = _grassMaterial ? Material::Copy(*_grassMaterial) : nullptr;
+    p.shadowMaterial = _shadowMaterial ? Material::Copy(*_shadowMaterial) : nullptr;
+
+    Camera* camera = GetComponentInChildren<Camera>(true);
+    FieldCamera = camera;
+    _pushMap = RenderTexture::Create(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE, false);
+    _pushMap->name = sectorName + "_PushMap";
+    ClearPushMap();
+    if (camera) {
+        camera->cullingMask = static_cast<std::uint32_t>(Layers::Mask(Layers::kRenderOnly));
+        camera->clearFlags = CameraClearFlags::Nothing;
+        camera->targetTexture = _pushMap;
+    }
+    if (p.grassMaterial) p.grassMaterial->SetTexture("_PushMap", _pushMap);
+
+    data->GrassLeft = 1.0f;
+    p.ClearCandidates();
+    std::vector<FieldTexturePixels> pixels;
+    for (const Texture2DPtr& t : _grassTextures)
+        if (t) pixels.push_back({sectorName + "/" + t->name, t->Width(), t->Height(), t->CpuPixels().data()});
+    p.CacheTextures(pixels, data->InitialGrassCount);
+    const float d = p.GrassDensity();
+    p.grassPositions.resize(FieldParams::kCellCount);
+    for (int j = 0; j < FieldParams::kCellCount; ++j)
+        p.grassPositions[j] = Vector3((j % FieldParams::TEXTURE_SIZE) * d, 0.0f, (j / FieldParams::TEXTURE_SIZE) * d);
+
+    _grassGround = GetComponent<GrassGround>();
+    if (colors) {
+        data->ResetField(*colors);
+        if (_grassGround && !colors->empty()) _grassGround->Setup((*colors)[0]);
+    } else {
+        int v = 0;
+        data->ResetField(v);
+        if (_grassGround && v < static_cast<int>(_grassTextures.size())) _grassGround->Setup(_grassTextures[v]);
+    }
+
+    if (ShadowBlit* blit = GetComponent<ShadowBlit>()) {
+        GrassAndShadowUpdate = blit;
+        blit->Setup(data);
+    }
+
+    _fences.clear();
+    _fenceGroups.clear();
+    if (sector) {
+        for (CutInteruction* c : sector->GetComponentsInChildren<CutInteruction>(true)) {
+            _fences.push_back(c);
+            c->Setup();
+            if (c->Type == CutType::Fence) c->DisableCollider();
+        }
+        // The fence groups: two levels above the first and the last prop.
+        for (std::size_t i : {std::size_t(0), _fences.size() - 1}) {
+            if (_fences.empty()) break;
+            Node* n = _fences[i]->GetNode()->Parent();
+            n = n ? n->Parent() : nullptr;
+            if (n && n != sector && (_fenceGroups.empty() || _fenceGroups[0].Get() != n)) _fenceGroups.push_back(n);
+        }
+        _entityPlacers.clear();
+        for (EntitiesPlacer* e : sector->GetComponentsInChildren<EntitiesPlacer>(true)) {
+            _entityPlacers.push_back(e);
+            e->Setup(LevelSector);
+        }
+    }
+
+    if (auto* r = GetComponent<MeshRenderer>()) r->SetSharedMaterial(p.grassMaterial);
+
+    GrassMeshData full, reduced;
+    BuildGrassBlades(p, Blades(), Random::Global(), full, reduced);
+    std::array<MeshPtr, 2> meshes;
+    GrassMeshData* sets[2] = {&full, &reduced};
+    for (int level = 0; level < 2; ++level) {
+        MeshPtr m = Mesh::Create("LOD" + std::to_string(level));
+        GrassMeshData& s = *sets[level];
+        m->SetVertices(std::move(s.vertices));
+        m->SetTriangles(std::move(s.triangles), 0);
+        m->SetUV(std::move(s.uv));
+        m->SetColors(std::move(s.colors));
+        m->SetNormals(std::move(s.normals));
+        meshes[level] = m;
+    }
+    LODHandler* lod = GetComponent<LODHandler>();
+    if (!lod) lod = node().AddComponent<LODHandler>();
+    LOD = lod;
+    lod->Setup(meshes);
+}
+
+void GrassGenerator::ResetGrass(const ColorSet& colors) {
+    if (FieldData* data = Field.Get()) data->ResetField(colors);
+    if (_grassGround && !colors.empty()) _grassGround->Setup(colors[0]);
+    ResetSector();
+}
+
+void GrassGenerator::ResetGrass() {
+    int v = 0;
+    if (FieldData* data = Field.Get()) data->ResetField(v);
+    if (_grassGround && v < static_cast<int>(_grassTextures.size())) _grassGround->Setup(_grassTextures[v]);
+    ResetSector();
+}
+
+void GrassGenerator::ResetSector() {
+    ClearPushMap();
+    for (auto& e : _entityPlacers) {
+        if (EntitiesPlacer* placer = e.Get()) {
+            placer->Clear();
+            placer->Fill(LevelSector);
+        }
+    }
+    if (!Borders.empty() && Borders[0]) {
+        Borders[0]->SetActive(true);
+        if (_entryMovedBack) {
+            Borders[0]->SetPosition(Borders[0]->Position() + Vector3(kEntryShift, 0, 0));
+            _entryMovedBack = false;
+        }
+    }
+    if (Borders.size() > 1 && Borders[1]) Borders[1]->SetActive(true);
+    if (_isFenceInactive) {
+        for (auto& g : _fenceGroups)
+            if (g) g->SetActive(true);
+        _isFenceInactive = false;
+    } else {
+        for (auto& f : _fences) {
+            if (CutInteruction* c = f.Get()) {
+                c->Restore();
+                c->DisableCollider();
+            }
+        }
+    }
+}
+
+void GrassGenerator::MoveEntryBack() {
+    if (_entryMovedBack || Borders.empty() || !Borders[0]) return;
+    Borders[0]->SetPosition(Borders[0]->Position() - Vector3(kEntryShift, 0, 0));
+    _entryMovedBack = true;
+}
+
+void GrassGenerator::EnableFence() {
+    for (auto& f : _fences)
+        if (CutInteruction* c = f.Get()) c->EnableCollider();
+}
+
+void GrassGenerator::HideFence() {
+    for (auto& g : _fenceGroups)
+        if (g) g->SetActive(false);
+    _isFenceInactive = true;
+}
+
+void Generate::Awake() {
+    GrassGenerator* g = GetComponent<GrassGenerator>();
+    if (!g) return;
+    g->Generate(nullptr);
+    if (Camera* c = g->FieldCamera.Get()) c->node().SetActive(true);
+    if (LODHandler* lod = g->LOD.Get()) lod->SetLevel(0);
+    if (ShadowBlit* b = g->GrassAndShadowUpdate.Get()) b->SetEnabled(true);
+}
+
+}  // namespace gr
