@@ -5,19 +5,21 @@
 namespace gr::Math {
 
 Vector3 EulerAngles(const Quaternion& qIn) {
-    // Inverse of Euler(): q = Ry * Rx * Rz. Read the matrix and recover pitch first.
+    // Inverse of Euler(): q = Ry * Rx * Rz. With m[col][row], the forward column is
+    // (cos x sin y, -sin x, cos x cos y) and the up-components of right and up are
+    // (sin z cos x, cos z cos x).
     Quaternion q = glm::normalize(qIn);
     glm::mat3 m = glm::mat3_cast(q);
-    // m[col][row]; forward = m[2], up = m[1], right = m[0]
-    float sinX = -m[2][1];
-    sinX = Clamp(sinX, -1.0f, 1.0f);
-    float x = std::asin(sinX);
+    const float cosX = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+    // atan2 keeps the pitch precise near +-90 degrees, where asin loses it.
+    float x = std::atan2(-m[2][1], cosX);
     float y, z;
-    if (std::fabs(sinX) < 0.9999f) {
+    if (cosX > 1e-4f) {
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);
     } else {
-        // Gimbal lock: fold the roll into the yaw.
+        // Looking straight up or down: yaw and roll turn about the same axis, so the roll is
+        // folded into the yaw.
         y = std::atan2(-m[0][2], m[0][0]);
         z = 0;
     }

@@ -36,6 +36,27 @@ inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v)
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
+inline Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
+inline Vector2 Lerp(const Vector2& a, const Vector2& b, float t) { return a + (b - a) * Clamp01(t); }
+// Where `v` lies between a and b, clamped to 0..1; 0 when a == b.
+inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+// Equality within a relative tolerance (and an absolute one near zero).
+inline bool Approximately(float a, float b) {
+    float d = std::fabs(a - b), m = std::fmax(std::fabs(a), std::fabs(b));
+    return d <= std::fmax(1e-6f * m, 8 * 1.17549435e-38f);
+}
+inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+// t wrapped into 0..length (length > 0).
+inline float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+// t bounced back and forth between 0 and length.
+inline float PingPong(float t, float length) { t = Repeat(t, length * 2.0f); return length - std::fabs(t - length); }
+// Shortest difference from angle `current` to `target`, degrees -180..180.
+inline float DeltaAngle(float current, float target) {
+    float d = Repeat(target - current, 360.0f);
+    return d > 180.0f ? d - 360.0f : d;
+}
+// Lerp between angles the short way round, t clamped to 0..1.
+inline float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
 // 3t^2 - 2t^3 with t clamped to 0..1: the easing of every eased animation.
 inline float SmoothStep01(float t) { t = Clamp01(t); return t * t * (3.0f - 2.0f * t); }
 

@@ -36,7 +36,9 @@ float Random::Value() { return static_cast<float>(NextU64() >> 40) * (1.0f / 167
 float Random::Range(float min, float max) {
     // Inclusive at both ends, like a designer expects of "between a and b".
     float t = static_cast<float>(NextU64() >> 40) * (1.0f / 16777215.0f);
-    return min + (max - min) * t;
+    // Rounding of min + (max - min) * t may step an ulp past the far end; hold it inside.
+    float v = min + (max - min) * t;
+    return min <= max ? Math::Clamp(v, min, max) : Math::Clamp(v, max, min);
 }
 
 int Random::Range(int min, int maxExclusive) {

@@ -307,6 +307,7 @@ struct DamageCase {
     const char* name;
     void (*make)(const fs::path& db);
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 const DamageCase kDamage[] = {
     {"garbage bytes", [](const fs::path& p) { WriteBytes(p, "this is not a database at all, just some bytes\n" + std::string(5000, '\x7f')); }},
