@@ -31,6 +31,8 @@ public:
 
     // The texture's pixels as the CPU sees them, row by row from the bottom.
     virtual const std::vector<Color>& CpuPixels() const = 0;
+    // The CPU copy as it stands (no read-back from the GPU); for backends uploading it.
+    virtual const std::vector<Color>& StoredPixels() const = 0;
     // Sampled with this texture's filter and wrap (bilinear between pixel centres).
     Color Sample(Vector2 uv) const;
     // Changes when the pixels or settings change (backends re-upload).
@@ -67,6 +69,7 @@ public:
     void Reinitialize(int width, int height);
     void Apply();
     const std::vector<Color>& CpuPixels() const override { return _pixels; }
+    const std::vector<Color>& StoredPixels() const override { return _pixels; }
     std::vector<std::uint8_t> ToRGBA8() const;
 
 private:
@@ -96,6 +99,7 @@ public:
     std::vector<Color> GetPixels() const;
     Color GetPixel(int x, int y) const;
     const std::vector<Color>& CpuPixels() const override;
+    const std::vector<Color>& StoredPixels() const override { return _pixels; }
 
     // Backends only: the CPU copy, and whether the GPU copy is newer than it.
     std::vector<Color>& MutablePixels() { return _pixels; }

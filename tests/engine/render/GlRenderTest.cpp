@@ -1,0 +1,143 @@
+// The OpenGL backend on an EGL surfaceless context. Skipped (with the reason) where EGL is not
+// available; the null-backend tests cover the CPU side everywhere.
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/EglContext.h"
+#include "engine/render/gl/GlBackend.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace gr {
+namespace {
+
+class GlRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto r = EglContext::Acquire();
+        if (!r) GTEST_SKIP() << "SKIPPED: no EGL surfaceless OpenGL 3.3 context here (" << r.Message() << ")";
+        Graphics::SetBackend(std::make_unique<GlBackend>());
+    }
+    void TearDown() override { Graphics::SetBackend(nullptr); }
+
+    static void ExpectNear(const Color& a, const Color& b, float eps = 2.0f / 255.0f) {
+        EXPECT_NEAR(a.x, b.x, eps);
+        EXPECT_NEAR(a.y, b.y, eps);
+        EXPECT_NEAR(a.z, b.z, eps);
+        EXPECT_NEAR(a.w, b.w, eps);
+    }
+
+    // A camera at the origin looking along +z into a 64 x 64 target.
+    Camera* MakeCamera(World& world, RenderTexturePtr target) {
+        Node* n = world.CreateNode("cam");
+        auto* c = n->AddComponent<Camera>();
+        c->targetTexture = std::move(target);
+        c->backgroundColor = Colors::kBlack;
+        c->nearClipPlane = 0.1f;
+        return c;
+    }
+    MeshRenderer* MakeQuad(World& world, const Vector3& at, const Color& colour, float size = 1.0f) {
+        Node* n = world.CreateNode("quad");
+        n->SetPosition(at);
+        n->AddComponent<MeshFilter>()->mesh = Primitives::Quad(Vector2(size));
+        auto* r = n->AddComponent<MeshRenderer>();
+        auto m = Material::Create("unlit");
+        m->SetColor("_Color", colour);
+        r->SetSharedMaterial(m);
+        return r;
+    }
+};
+
+TEST_F(GlRender, BlitOfASolidTextureThroughAMaterialPass) {
+    auto solid = Texture2D::Solid(4, 4, Color(0.2f, 0.4f, 0.8f, 1));
+    RenderTexture rt(16, 16, false);
+    Material tint(Shader::Find("blit"));
+    tint.SetColor("_Color", Color(0.5f, 1, 0.5f, 1));
+    Graphics::Blit(solid.get(), &rt, &tint, 0);
+    for (auto& p : rt.GetPixels()) ExpectNear(p, Color(0.1f, 0.4f, 0.4f, 1));
+
+    // Scale and offset pick the right half of a two-pixel texture.
+    Texture2D halves(2, 1);
+    halves.SetPixels({Colors::kRed, Colors::kGreen});
+    halves.SetFilter(FilterMode::Point);
+    halves.Apply();
+    Graphics::Blit(&halves, &rt, Vector2(0.5f, 1), Vector2(0.5f, 0));
+    for (auto& p : rt.GetPixels()) ExpectNear(p, Colors::kGreen);
+    // A blit onto itself goes through a temporary and still works.
+    Graphics::Blit(&rt, &rt, &tint, 0);
+    ExpectNear(rt.GetPixel(8, 8), Color(0, 1, 0, 1));
+}
+
+TEST_F(GlRender, WorldToScreenPointLandsOnTheDrawnPixelAndCullingMaskKeepsLayersOut) {
+    World world;
+    auto target = RenderTexture::Create(64, 64);
+    Camera* cam = MakeCamera(world, target);
+    cam->GetNode()->SetEulerAngles({10, 20, 0});
+    const Vector3 p = cam->GetNode()->Position() + cam->GetNode()->Forward() * 10.0f + cam->GetNode()->Right() * 2.0f;
+    auto* quad = MakeQuad(world, p, Colors::kRed, 0.8f);
+    quad->GetNode()->SetRotation(cam->GetNode()->Rotation());  // facing the camera
+    test::Step(world);
+    const Vector3 s = cam->WorldToScreenPoint(p);
+    ExpectNear(target->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y)), Colors::kRed);
+    ExpectNear(target->GetPixel(2, 2), Colors::kBlack);
+    const Ray ray = cam->ScreenPointToRay(Vector2(s));
+    EXPECT_NEAR(glm::length(glm::cross(p - ray.origin, ray.direction)), 0, 1e-3);
+
+    quad->GetNode()->SetLayer(13);
+    cam->cullingMask = ~(1u << 13);
+    test::Step(world);
+    ExpectNear(target->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y)), Colors::kBlack);
+    EXPECT_EQ(Graphics::LastFrameStats().drawCalls, 0);
+}
+
+TEST_F(GlRender, ATargetCameraThatDoesNotClearKeepsLastFrame) {
+    World world;
+    auto target = RenderTexture::Create(64, 64, false);
+    Camera* cam = MakeCamera(world, target);
+    cam->orthographic = true;
+    cam->orthographicSize = 2;
+    cam->GetNode()->SetPosition({0, 0, -5});
+    Graphics::Blit(Texture2D::Solid(1, 1, Colors::kGrey).get(), target.get());
+    cam->clearFlags = CameraClearFlags::Nothing;
+    auto* quad = MakeQuad(world, {-1, 0, 0}, Colors::kWhite);
+    test::Step(world);
+    quad->GetNode()->SetPosition({1, 0, 0});
+    test::Step(world);
+    ExpectNear(target->GetPixel(16, 32), Colors::kWhite);  // last frame's quad
+    ExpectNear(target->GetPixel(48, 32), Colors::kWhite);  // this frame's
+    ExpectNear(target->GetPixel(32, 60), Colors::kGrey);   // never drawn over
+}
+
+TEST_F(GlRender, BackFacesAreCulledUnlessTheMaterialDrawsBoth) {
+    World world;
+    auto target = RenderTexture::Create(32, 32);
+    Camera* cam = MakeCamera(world, target);
+    auto* quad = MakeQuad(world, {0, 0, 5}, Colors::kWhite, 3);
+    quad->GetNode()->SetEulerAngles({0, 180, 0});  // its back toward the camera
+    test::Step(world);
+    ExpectNear(target->GetPixel(16, 16), Colors::kBlack);
+    quad->GetSharedMaterial()->SetCull(CullMode::Off);
+    test::Step(world);
+    ExpectNear(target->GetPixel(16, 16), Colors::kWhite);
+    (void)cam;
+}
+
+TEST_F(GlRender, PostRenderHookAndRenderImageRunAfterTheCameraDrew) {
+    World world;
+    auto target = RenderTexture::Create(16, 16);
+    Camera* cam = MakeCamera(world, target);
+    cam->backgroundColor = Color(0.2f, 0.4f, 0.6f, 1);
+    auto fade = Material::Create("blit");
+    fade->SetColor("_Color", Color(0.5f, 0.5f, 0.5f, 1));
+    cam->onRenderImage = [&](RenderTexture& src, RenderTexture* dst) { Graphics::Blit(&src, dst, fade.get(), 0); };
+    Color seen;
+    cam->onPostRender = [&](Camera& c) { seen = c.targetTexture->GetPixel(3, 3); };
+    test::Step(world);
+    ExpectNear(seen, Color(0.1f, 0.2f, 0.3f, 1.0f));
+}
+
+}  // namespace
+}  // namespace gr
