@@ -207,14 +207,16 @@ OpenOutcome TryOpen(Store& s, const fs::path& file, std::unordered_map<std::stri
         sqlite3_close(db);
         return existed ? OpenOutcome::Damaged : OpenOutcome::Failed;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, 1000);
     // While the file is being checked, closing must not checkpoint a write-ahead log into it:
     // a damaged file is moved aside byte for byte.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (auto bad = ReadSettings(db, loaded)) {
         why = *bad;
+        // A file another process holds locked is in use, not damaged: it stays where it is.
+        const int code = sqlite3_errcode(db) & 0xff;
         sqlite3_close(db);
-        return OpenOutcome::Damaged;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenOutcome::Failed : OpenOutcome::Damaged;
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 

@@ -391,6 +391,28 @@ TEST_F(StoredSettingsTest, AnEmptyFileIsAFreshStoreNotADamagedOne) {
     EXPECT_TRUE(DamagedCopies(dir.Path()).empty());
 }
 
+TEST_F(StoredSettingsTest, AFileLockedByAnotherProgramIsLeftAlone) {
+    ASSERT_TRUE(StoredSettings::Open(dir.Str()));
+    StoredSettings::SetInt("mine", 1);
+    StoredSettings::Close();
+    StoredSettings::ResetForTesting();
+    const std::string before = ReadBytes(DbPath());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto r = StoredSettings::Open(dir.Str());
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(StoredSettings::IsOpen());
+    EXPECT_TRUE(DamagedCopies(dir.Path()).empty());
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(ReadBytes(DbPath()), before);
+    ASSERT_TRUE(StoredSettings::Open(dir.Str()));
+    EXPECT_EQ(StoredSettings::GetInt("mine"), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(StoredSettingsTest, AFolderThatCannotHoldADatabaseIsAnError) {
     WriteBytes(dir.Path() / "plainfile", "x");
     auto r = StoredSettings::Open((dir.Path() / "plainfile").string());
