@@ -24,7 +24,8 @@ FT_Library Library() {
 }
 
 constexpr int kPadding = 2;          // empty pixels around each glyph, for filtering
-constexpr int kMaxAtlasSize = 4096;
+// The renderer keeps float pixels (16 bytes each): 2048 x 2048 is 64 MB, the most we allow.
+constexpr int kMaxAtlasSize = 2048;
 
 }  // namespace
 

@@ -18,7 +18,7 @@
 
 namespace gr {
 
-class Texture2D;
+class Texture;
 
 enum class FontStyle { Normal, Bold };
 
@@ -63,7 +63,7 @@ public:
     // Bumped whenever pixels were added (or the atlas was rebuilt).
     std::uint64_t AtlasVersion() const { return _atlasVersion; }
     // The texture the renderer made of the atlas (set by the UI renderer glue).
-    const Texture2D* atlasTexture = nullptr;
+    std::shared_ptr<Texture> atlasTexture;
 
 private:
     Font() = default;

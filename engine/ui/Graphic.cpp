@@ -63,7 +63,7 @@ void Image::Populate(UIMeshBuilder& mesh, const UIDrawState& state) {
     c.w *= state.alpha;
     if (c.w <= 0) return;
     const Sprite* s = sprite.Get();
-    mesh.SetState(s ? s->texture : nullptr, material, state.clipped, state.clip);
+    mesh.SetState(s ? s->texture : TexturePtr(), material, state.clipped, state.clip);
     const Rect r = DrawRect();
     if (type == Type::Sliced && s && s->border != Vector4(0)) {
         PopulateSliced(mesh, s, r, c);

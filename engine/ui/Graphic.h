@@ -17,7 +17,7 @@ class Canvas;
 // reference canvas).
 class Sprite : public DataAsset {
 public:
-    const Texture2D* texture = nullptr;
+    TexturePtr texture;
     Vector2 textureSize{1};
     Rect rect;
     Vector4 border{0};
@@ -44,7 +44,7 @@ public:
     // Takes part in pointer hit tests (and blocks what lies behind it).
     bool raycastTarget = true;
     // Replaces the default UI material (a grey material for locked slots, say).
-    const Material* material = nullptr;
+    MaterialPtr material;
 
     RectTransform* rectTransform() const;
     Canvas* GetCanvas() const;
@@ -101,7 +101,7 @@ private:
 // Shows a whole texture (a render texture of an item preview camera, say). uvRect picks a part.
 class RawImage : public Graphic {
 public:
-    const Texture2D* texture = nullptr;
+    TexturePtr texture;
     Rect uvRect{0, 0, 1, 1};
 
     void Populate(UIMeshBuilder& mesh, const UIDrawState& state) override;

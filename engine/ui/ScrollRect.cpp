@@ -106,7 +106,8 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity = Vecto
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (!content || !IsActiveAndEnabled()) return;
     _dragging = true;
-    _pointerStart = e.position;
+    // From the press, so the content stays under the finger once the drag threshold is passed.
+    _pointerStart = e.pressPosition;
     _contentStart = content->anchoredPosition;
     _prevPosition = content->anchoredPosition;
 }

@@ -2,7 +2,7 @@
 
 namespace gr {
 
-void UIMeshBuilder::SetState(const Texture2D* texture, const Material* material, bool clipped, const Rect& clip) {
+void UIMeshBuilder::SetState(const TexturePtr& texture, const MaterialPtr& material, bool clipped, const Rect& clip) {
     if (_stateSet && texture == _texture && material == _material && clipped == _clipped && (!clipped || clip == _clip)) return;
     _texture = texture;
     _material = material;
@@ -18,7 +18,7 @@ void UIMeshBuilder::SetState(const Texture2D* texture, const Material* material,
         c.clip = clip;
         return;
     }
-    UIDrawCommand c;
+    UIMeshCommand c;
     c.texture = texture;
     c.material = material;
     c.clipped = clipped;
@@ -29,7 +29,7 @@ void UIMeshBuilder::SetState(const Texture2D* texture, const Material* material,
 
 void UIMeshBuilder::EnsureCommand() {
     if (commands.empty()) {
-        UIDrawCommand c;
+        UIMeshCommand c;
         c.texture = _texture;
         c.material = _material;
         c.clipped = _clipped;

@@ -7,22 +7,25 @@
 #include "engine/ui/RectTransform.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace gr {
 
-class Texture2D;
+class Texture;
 class Material;
+using TexturePtr = std::shared_ptr<Texture>;
+using MaterialPtr = std::shared_ptr<Material>;
 
-struct UIVertex {
+struct UIMeshVertex {
     Vector3 position{0};
     Vector2 uv{0};
     Vector4 color{1};
 };
 
-struct UIDrawCommand {
-    const Texture2D* texture = nullptr;  // nullptr: plain colour (white texture)
-    const Material* material = nullptr;  // nullptr: the default UI material
+struct UIMeshCommand {
+    TexturePtr texture;    // nullptr: plain colour (white texture)
+    MaterialPtr material;  // nullptr: the default UI material
     bool clipped = false;
     Rect clip;                           // screen pixels, when clipped
     std::uint32_t firstIndex = 0;
@@ -40,7 +43,7 @@ public:
     }
     // Starts or continues a command with this texture, material and clip; a change starts a
     // new one, so draw order is kept exactly.
-    void SetState(const Texture2D* texture, const Material* material, bool clipped, const Rect& clip);
+    void SetState(const TexturePtr& texture, const MaterialPtr& material, bool clipped, const Rect& clip);
     // A quad from world-space corners in the order bottom-left, top-left, top-right,
     // bottom-right, with matching uvs.
     void AddQuad(const Vector3 p[4], const Vector2 uv[4], const Vector4& color);
@@ -48,14 +51,14 @@ public:
     // One triangle (radial fills).
     void AddTriangle(const Vector3 p[3], const Vector2 uv[3], const Vector4& color);
 
-    std::vector<UIVertex> vertices;
+    std::vector<UIMeshVertex> vertices;
     std::vector<std::uint32_t> indices;
-    std::vector<UIDrawCommand> commands;
+    std::vector<UIMeshCommand> commands;
 
 private:
     void EnsureCommand();
-    const Texture2D* _texture = nullptr;
-    const Material* _material = nullptr;
+    TexturePtr _texture;
+    MaterialPtr _material;
     bool _clipped = false;
     Rect _clip;
     bool _stateSet = false;
