@@ -1,0 +1,91 @@
+#pragma once
+// RectTransform: the rectangle of a UI element, laid out relative to its parent's rectangle.
+//
+// The rectangle's corners in the parent's space are
+//   min = parentMin + parentSize * anchorMin + offsetMin
+//   max = parentMin + parentSize * anchorMax + offsetMax
+// with sizeDelta = offsetMax - offsetMin, and anchoredPosition the pivot's offset from the
+// anchor point lerp(anchorMin, anchorMax, pivot). The pivot becomes the node's local x and y, so
+// the node's local scale and rotation turn the rectangle about its pivot. An overlay canvas
+// maps its units to screen pixels (origin bottom-left), so world corners under an overlay
+// canvas are screen pixels.
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+#include <array>
+#include <optional>
+
+namespace gr {
+
+class Canvas;
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+
+    Rect() = default;
+    Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
+    static Rect MinMax(Vector2 mn, Vector2 mx) { return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y}; }
+
+    Vector2 Min() const { return {x, y}; }
+    Vector2 Max() const { return {x + width, y + height}; }
+    Vector2 Size() const { return {width, height}; }
+    Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    float xMin() const { return x; }
+    float yMin() const { return y; }
+    float xMax() const { return x + width; }
+    float yMax() const { return y + height; }
+    // Inclusive of the min edges, exclusive of the max edges, so two rectangles that touch
+    // never both contain a point.
+    bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    bool Overlaps(const Rect& o) const { return o.x < xMax() && o.xMax() > x && o.y < yMax() && o.yMax() > y; }
+    // The overlap of two rectangles (empty, with zero size, when they do not overlap).
+    Rect Intersect(const Rect& o) const;
+    bool operator==(const Rect&) const = default;
+};
+
+class RectTransform : public Component {
+public:
+    Vector2 anchorMin{0.5f};
+    Vector2 anchorMax{0.5f};
+    Vector2 pivot{0.5f};
+    Vector2 anchoredPosition{0};
+    Vector2 sizeDelta{100};
+
+    // The rectangle in the node's own space (before scale and rotation), relative to the pivot.
+    Rect rect() const;
+    // The four corners in world space: bottom-left, top-left, top-right, bottom-right.
+    void GetWorldCorners(Vector3 corners[4]) const;
+    std::array<Vector3, 4> WorldCorners() const;
+    // The axis-aligned bounds of the world corners in x and y (screen pixels under an overlay
+    // canvas).
+    Rect WorldRect() const;
+
+    Vector2 offsetMin() const;
+    Vector2 offsetMax() const;
+    void SetOffsetMin(Vector2 v);
+    void SetOffsetMax(Vector2 v);
+    // Fills the parent: anchors 0..1, no size difference, centred.
+    void Stretch(Vector2 insetMin = Vector2(0), Vector2 insetMax = Vector2(0));
+    // Anchors and pivot at one point of the parent (0..1 on each axis), with a fixed size.
+    void Anchor(Vector2 anchor, Vector2 size, Vector2 position = Vector2(0), std::optional<Vector2> pivotAt = std::nullopt);
+    void SetSizeWithCurrentAnchors(int axis, float size);
+
+    // The rectangle of the parent node's RectTransform, or nullptr at the top of a UI tree.
+    RectTransform* ParentRect() const;
+    // The canvas this element is drawn by: the nearest Canvas on this node or above.
+    Canvas* GetCanvas() const;
+
+    // Writes the layout into the node's local position (x, y; z is kept), for this node and
+    // every RectTransform above it. Reading corners does this first; the UI system does it for
+    // the whole tree every frame.
+    void ApplyLayout() const;
+    // Writes this node's place only (its parent's must be current).
+    void ApplyLocalLayout() const;
+
+    // Node pose shortcuts.
+    Vector3 localScale() const;
+    void SetLocalScale(const Vector3& s);
+    void SetLocalScale(float s) { SetLocalScale(Vector3(s, s, 1)); }
+};
+
+}  // namespace gr

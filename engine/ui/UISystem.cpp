@@ -1,0 +1,168 @@
+#include "engine/ui/UISystem.h"
+
+#include "engine/scene/Node.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+
+#include <algorithm>
+
+namespace gr {
+
+namespace {
+
+// Overlay canvases draw after every camera, so they are in front of camera and world ones.
+int Layer(const Canvas* c) { return c->renderMode == RenderMode::ScreenSpaceOverlay || !c->worldCamera ? 1 : 0; }
+
+struct Walk {
+    UIDrawState state;
+    bool blocks = true;
+};
+
+// Applies the groups and mask of one node to what its subtree inherits.
+Walk Enter(const Node* n, Walk w) {
+    for (auto* g : n->GetComponents<CanvasGroup>()) {
+        if (g->IsDestroyed() || !g->Enabled()) continue;
+        if (g->ignoreParentGroups) {
+            w.state.alpha = Math::Clamp01(g->alpha);
+            w.blocks = g->blocksRaycasts;
+        } else {
+            w.state.alpha *= Math::Clamp01(g->alpha);
+            w.blocks = w.blocks && g->blocksRaycasts;
+        }
+    }
+    if (auto* m = n->GetComponent<RectMask>(); m && m->Enabled() && !m->IsDestroyed()) {
+        const Rect r = m->ClipRect();
+        w.state.clip = w.state.clipped ? w.state.clip.Intersect(r) : r;
+        w.state.clipped = true;
+    }
+    return w;
+}
+
+template <class F>
+void Traverse(Node* n, Walk w, int& depth, F&& visit) {
+    if (!n->ActiveInHierarchy() || n->IsDestroyed()) return;
+    if (auto* rt = n->GetComponent<RectTransform>()) rt->ApplyLocalLayout();
+    w = Enter(n, w);
+    visit(n, w, depth);
+    ++depth;
+    for (auto& c : n->Children()) Traverse(c.get(), w, depth, visit);
+}
+
+}  // namespace
+
+void UISystem::RegisterCanvas(Canvas* canvas) {
+    for (auto& c : _canvases)
+        if (c.Get() == canvas) return;
+    _canvases.emplace_back(canvas);
+    // Pointer events need an event system; a scene with a canvas gets one.
+    if (!_world->FindObjectOfType<EventSystem>(true) && !_world->IsQuitting()) _world->CreateNode("EventSystem")->AddComponent<EventSystem>();
+}
+
+void UISystem::UnregisterCanvas(Canvas* canvas) {
+    std::erase_if(_canvases, [&](const Ref<Canvas>& c) { return !c || c.Get() == canvas; });
+}
+
+std::vector<Canvas*> UISystem::SortedCanvases() const {
+    std::vector<Canvas*> out;
+    for (auto& r : _canvases)
+        if (Canvas* c = r.Get(); c && c->IsVisible() && !c->GetRectTransform()->ParentRect()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (Layer(a) != Layer(b)) return Layer(a) < Layer(b);
+        return a->sortingOrder < b->sortingOrder;
+    });
+    return out;
+}
+
+void UISystem::AfterLateUpdate() {
+    UpdateLayout();
+    BuildBatches();
+}
+
+void UISystem::UpdateLayout() {
+    for (Canvas* c : SortedCanvases())
+        if (auto* rt = c->GetRectTransform()) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+}
+
+void UISystem::BuildBatches() {
+    const auto canvases = SortedCanvases();
+    _batches.resize(canvases.size());
+    for (std::size_t i = 0; i < canvases.size(); ++i) {
+        Canvas* canvas = canvases[i];
+        CanvasBatch& b = _batches[i];
+        b.canvas = canvas;
+        b.renderMode = canvas->renderMode;
+        b.camera = canvas->worldCamera.Get();
+        if (b.renderMode == RenderMode::ScreenSpaceCamera && !b.camera) b.renderMode = RenderMode::ScreenSpaceOverlay;
+        b.sortingOrder = canvas->sortingOrder;
+        b.pixelSize = canvas->PixelSize();
+        b.mesh.Clear();
+        Walk w;
+        w.state.pixelsPerUnit = canvas->IsScreenSpace() ? canvas->ScaleFactor() : 1;
+        int depth = 0;
+        Traverse(&canvas->node(), w, depth, [&](Node* n, const Walk& walk, int) {
+            if (walk.state.alpha <= 0) return;
+            if (walk.state.clipped && (walk.state.clip.width <= 0 || walk.state.clip.height <= 0)) return;
+            for (auto& comp : n->Components()) {
+                auto* g = dynamic_cast<Graphic*>(comp.get());
+                if (!g || g->IsDestroyed() || !g->Enabled()) continue;
+                g->Populate(b.mesh, walk.state);
+            }
+        });
+    }
+}
+
+void UISystem::Raycast(Vector2 p, std::vector<RaycastResult>& out) const {
+    out.clear();
+    const auto canvases = SortedCanvases();
+    for (Canvas* canvas : canvases) {
+        // World-space canvases are not hit by screen pointers.
+        if (!canvas->IsScreenSpace()) continue;
+        int depth = 0;
+        Traverse(&canvas->node(), Walk{}, depth, [&](Node* n, const Walk& walk, int d) {
+            if (!walk.blocks) return;
+            if (walk.state.clipped && !walk.state.clip.Contains(p)) return;
+            for (auto& comp : n->Components()) {
+                auto* g = dynamic_cast<Graphic*>(comp.get());
+                if (!g || g->IsDestroyed() || !g->Enabled() || !g->raycastTarget) continue;
+                auto* rt = g->rectTransform();
+                if (!rt) continue;
+                const Vector3 local = n->InverseTransformPoint(Vector3(p, n->Position().z));
+                const Vector2 lp(local);
+                if (!rt->rect().Contains(lp) || !g->HitTest(lp)) continue;
+                out.push_back({g, n, canvas->sortingOrder, d});
+            }
+        });
+    }
+    // SortedCanvases is back to front; hits are wanted front to back.
+    std::reverse(out.begin(), out.end());
+}
+
+void UISystem::RegisterElement(const std::string& name, RectTransform* rect) { _elements[name] = Ref<RectTransform>(rect); }
+void UISystem::UnregisterElement(const std::string& name) { _elements.erase(name); }
+
+RectTransform* UISystem::FindElement(const std::string& name) const {
+    if (auto it = _elements.find(name); it != _elements.end())
+        if (RectTransform* r = it->second.Get()) return r;
+    RectTransform* inactive = nullptr;
+    std::vector<Node*> stack;
+    for (auto& c : _canvases) {
+        if (!c) continue;
+        stack.push_back(&c->node());
+        while (!stack.empty()) {
+            Node* n = stack.back();
+            stack.pop_back();
+            if (n->IsDestroyed()) continue;
+            if (n->Name() == name)
+                if (auto* rt = n->GetComponent<RectTransform>()) {
+                    if (n->ActiveInHierarchy()) return rt;
+                    if (!inactive) inactive = rt;
+                }
+            for (int i = n->ChildCount() - 1; i >= 0; --i) stack.push_back(n->Child(i));
+        }
+    }
+    return inactive;
+}
+
+}  // namespace gr

@@ -1,0 +1,80 @@
+#pragma once
+// UISystem: the world's UI. It knows the canvases, lays every UI tree out (before pointer
+// events, and again after LateUpdate), builds each visible canvas' quads in draw order
+// (canvases by sorting order, elements depth first by sibling index) after LateUpdate, and
+// keeps a registry of named elements ("StarsCounter" -> its rectangle).
+//
+//   auto& ui = world.System<UISystem>();     // or UISystem::Of(world)
+//   RectTransform* stars = ui.FindElement("StarsCounter");
+#include "engine/scene/Object.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UIMesh.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gr {
+
+class RectTransform;
+
+struct CanvasBatch {
+    Canvas* canvas = nullptr;
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    Object* camera = nullptr;   // the camera that draws it (camera and world-space canvases)
+    int sortingOrder = 0;
+    Vector2 pixelSize{0};       // the screen a screen-space canvas covers
+    UIMeshBuilder mesh;
+};
+
+class UISystem : public WorldSystem {
+public:
+    explicit UISystem(World& world) : _world(&world) {}
+    static UISystem& Of(World& world) { return world.System<UISystem>(); }
+    // The UI of the current world.
+    static UISystem& Current() { return Of(*World::Current()); }
+
+    // After the other systems' AfterLateUpdate, before any Render.
+    int SystemOrder() const override { return 900; }
+    void AfterLateUpdate() override;
+
+    // --- canvases ----------------------------------------------------------------------------
+    void RegisterCanvas(Canvas* canvas);
+    void UnregisterCanvas(Canvas* canvas);
+    // Live, enabled canvases, lowest sorting order first (equal orders keep creation order).
+    std::vector<Canvas*> SortedCanvases() const;
+
+    // --- layout ------------------------------------------------------------------------------
+    // Places every canvas' rectangles and runs its layout groups.
+    void UpdateLayout();
+
+    // --- drawing -----------------------------------------------------------------------------
+    // Builds the quads of every visible canvas (called after LateUpdate; tests may call it).
+    void BuildBatches();
+    // The last built batches, in draw order.
+    const std::vector<CanvasBatch>& Batches() const { return _batches; }
+
+    // --- hit testing -------------------------------------------------------------------------
+    // Raycast targets under a screen point, front to back.
+    void Raycast(Vector2 screenPoint, std::vector<RaycastResult>& out) const;
+
+    // --- named elements ----------------------------------------------------------------------
+    // Registers a rectangle under a name (a later registration of the name replaces it).
+    void RegisterElement(const std::string& name, RectTransform* rect);
+    void UnregisterElement(const std::string& name);
+    // The registered rectangle, else the first live rectangle on a node of that name under a
+    // canvas (active ones first); nullptr when there is none.
+    RectTransform* FindElement(const std::string& name) const;
+
+    World& GetWorld() const { return *_world; }
+
+private:
+    World* _world;
+    std::vector<Ref<Canvas>> _canvases;
+    std::vector<CanvasBatch> _batches;
+    std::map<std::string, Ref<RectTransform>> _elements;
+};
+
+}  // namespace gr
