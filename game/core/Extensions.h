@@ -1,9 +1,10 @@
 #pragma once
 // Small numeric and screen-space helpers used across the game.
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/core/UIElementRegistry.h"
 
-#include <array>
 
 namespace gr {
 
@@ -24,14 +25,9 @@ public:
     static Vector3 GetScreenPosition(const UIRect& rect);
     static Vector3 GetScreenPosition(const UIRect::Corners& corners) { return (corners[0] + corners[2]) * 0.5f; }
 
-    // Frustum planes as (normal, d), a point p inside when dot(normal, p) + d >= 0, in the order
-    // left, right, bottom, top, near, far, taken from a view-projection matrix.
-    using FrustumPlanes = std::array<Vector4, 6>;
-    static FrustumPlanes PlanesFromViewProjection(const Matrix4& viewProjection);
-    // True when the axis-aligned box touches the frustum (the box is tested against each plane
-    // with its corner farthest along the plane's normal). The renderer-level visibility test
-    // feeds a camera's planes and a renderer's world bounds into this.
-    static bool IsObjectVisible(const FrustumPlanes& planes, const Vector3& boundsMin, const Vector3& boundsMax);
+    // True when the renderer's world bounds touch the camera's view frustum (the six frustum
+    // planes against the axis-aligned box).
+    static bool IsObjectVisible(const Camera& camera, const Renderer& renderer);
 };
 
 }  // namespace gr

@@ -2,6 +2,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/RunReport.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "engine/storage/StoredSettings.h"
@@ -109,7 +111,12 @@ void LevelManager::ApplySettings() {
     std::setlocale(LC_ALL, "C");
     std::locale::global(std::locale::classic());
     Application::SetTargetFrameRate(60);
-    ApplyFogAndCamera();
+    // The sky behind the road is the fog colour, so distant fields fade into it.
+    RenderSettings::Current().fogColor = _fogColor;
+    if (Camera* main = Camera::Main()) {
+        main->clearFlags = CameraClearFlags::SolidColor;
+        main->backgroundColor = _fogColor;
+    }
 }
 
 void LevelManager::CountStart() {
@@ -186,16 +193,10 @@ void LevelManager::SeedColorRhythm() {
 
 void LevelManager::CreateClearTexture() {
     constexpr int kSize = 128;
-    constexpr std::uint8_t kMidGrey = 128;  // 0.5 of 255, rounded
-    ClearTexture.width = kSize;
-    ClearTexture.height = kSize;
-    ClearTexture.pixels.assign(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+    ClearTexture = Texture2D::Create(kSize, kSize, TextureFormat::RGBA8);
     for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            std::uint8_t* p = &ClearTexture.pixels[(static_cast<std::size_t>(y) * kSize + x) * 4];
-            p[0] = p[1] = p[2] = kMidGrey;
-            p[3] = 255;
-        }
+        for (int x = 0; x < kSize; ++x) ClearTexture->SetPixel(x, y, Colors::kGrey);
+    ClearTexture->Apply();
 }
 
 void LevelManager::RegisterSummary() {

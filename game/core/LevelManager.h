@@ -8,8 +8,10 @@
 //   LevelManagerChain.cpp  the chain of fields: building it at start, the current field's
 //                          camera and updater, and the late-tick completion check
 //   LevelManagerHooks.cpp  calls into subsystems that join later (loot boxes, garages,
-//                          analytics, the equipped-item holders, fog and camera)
+//                          analytics, the equipped-item holders)
 #include "engine/core/Math.h"
+#include "engine/render/Color.h"
+#include "engine/render/Texture.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Template.h"
 #include "game/core/CollectableType.h"
@@ -31,13 +33,6 @@ class PetInventory;
 class InventoryCollection;
 class ParticleSystem;
 
-// An 8-bit RGBA image, rows from the bottom, before it is handed to the renderer.
-struct RgbaImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 4
-};
-
 class LevelManager : public Singleton<LevelManager> {
 public:
     static constexpr const char* kTypeName = "gr::LevelManager";
@@ -49,13 +44,13 @@ public:
     // Designer values, set by the scene before the manager wakes.
     struct Settings {
         Vector4 fogSettings{0};
-        Vector4 fogColor{1, 1, 1, 1};
+        Color fogColor = Colors::kWhite;
         bool startNewGame = false;
         bool illustrationsOnly = false;
         float currentPetEnergy = 100;  // the pool before the first load; keep it equal to maxEnergy
         float maxEnergy = 100;
         float thresholdEnergyRatio = 0.7f;
-        std::vector<Vector4> fieldColors;
+        std::vector<Color> fieldColors;
         int crossroadIndex = 7;
         std::vector<Ref<Template>> sectorPrefabsList;
         Ref<Template> salesmanSectorPrefab;
@@ -104,8 +99,9 @@ public:
     bool IsShopVisited = false;
     bool IsGDPRConfirmed = false;
     bool IsUpgradedByRewarded = false;
-    // Mid-grey 128 x 128 push map, copied into a field's push map when it is made or reset.
-    RgbaImage ClearTexture;
+    // Mid-grey 128 x 128 push map (RGBA8, no mipmaps), copied into a field's push map when the
+    // field is made or reset. Made at start.
+    Texture2DPtr ClearTexture;
     Ref<gr::CharacterControll> Character;
     Ref<gr::PetInventory> PetInventory;
 
@@ -153,7 +149,7 @@ public:
     int SectorsCount() const { return static_cast<int>(_sectorPrefabsList.size()); }
     int ColorIndex() const { return _colorIndex; }
     const Countdown& ColorFieldsCountdown() const { return _colorFieldsCountdown; }
-    const std::vector<Vector4>& FieldColors() const { return _fieldColors; }
+    const std::vector<Color>& FieldColors() const { return _fieldColors; }
 
     // --- saving ----------------------------------------------------------------------------
     // Writes the run's keys (does not flush). Also called by other subsystems right after they
@@ -190,7 +186,6 @@ private:
     void CheckCurrentField();
 
     // Subsystems that join later.
-    void ApplyFogAndCamera();
     void SaveEquippedItems();
     std::optional<float> EquippedPetEnergyAttribute() const;
 
@@ -203,7 +198,7 @@ private:
 
     // Designer values.
     Vector4 _fogSettings{0};
-    Vector4 _fogColor{1, 1, 1, 1};
+    Color _fogColor = Colors::kWhite;
     bool _startNewGame = false;
     bool _illustrationsOnly = false;
 
@@ -236,7 +231,7 @@ private:
     std::vector<Ref<Template>> _sectorPrefabsList;
     Ref<Template> _salesmanSectorPrefab;
     Ref<Template> _crossroadPrefab;
-    std::vector<Vector4> _fieldColors;
+    std::vector<Color> _fieldColors;
     Countdown _colorFieldsCountdown{3};
     int _colorIndex = 0;
 

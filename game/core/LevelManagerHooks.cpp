@@ -4,9 +4,6 @@
 
 namespace gr {
 
-// Start-up: the scene's fog colour and the main camera's solid background take _fogColor.
-void LevelManager::ApplyFogAndCamera() {}
-
 // Start-up: the loot-box iterator over the loot boxes, with mixing on.
 void LevelManager::CreateLootBoxIterator() {}
 

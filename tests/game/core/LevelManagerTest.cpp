@@ -1,5 +1,7 @@
 #include "CoreTestSupport.h"
 
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/scene/Time.h"
 #include "game/core/LevelManager.h"
 #include "game/player/CharacterControll.h"
@@ -434,14 +436,23 @@ TEST_F(LevelManagerTest, CounterRectanglesComeFromTheNamedElements) {
     EXPECT_FALSE(manager->GetCollectableUIRect(CollectableType::Star));
 }
 
-TEST_F(LevelManagerTest, StartUpMakesTheClearTextureAndTheSummary) {
+TEST_F(LevelManagerTest, StartUpMakesTheClearTextureAppliesTheFogAndReports) {
     StoreSavedGame();
+    Node* cameraNode = world.CreateNode("Main Camera");
+    cameraNode->tag = "MainCamera";
+    auto* camera = cameraNode->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::Depth;
+    settings.fogColor = Color(0.2f, 0.4f, 0.6f, 1);
     Make();
-    ASSERT_EQ(manager->ClearTexture.width, 128);
-    ASSERT_EQ(manager->ClearTexture.height, 128);
-    ASSERT_EQ(manager->ClearTexture.pixels.size(), 128u * 128u * 4u);
-    for (std::size_t i = 0; i < manager->ClearTexture.pixels.size(); ++i)
-        ASSERT_EQ(manager->ClearTexture.pixels[i], i % 4 == 3 ? 255 : 128) << i;
+    EXPECT_EQ(RenderSettings::Current().fogColor, settings.fogColor);
+    EXPECT_EQ(camera->backgroundColor, settings.fogColor);
+    EXPECT_EQ(camera->clearFlags, CameraClearFlags::SolidColor);
+    ASSERT_TRUE(manager->ClearTexture);
+    ASSERT_EQ(manager->ClearTexture->Width(), 128);
+    ASSERT_EQ(manager->ClearTexture->Height(), 128);
+    const std::vector<std::uint8_t> bytes = manager->ClearTexture->ToRGBA8();
+    ASSERT_EQ(bytes.size(), 128u * 128u * 4u);
+    for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], i % 4 == 3 ? 255 : 128) << i;
     EXPECT_EQ(RunReport::SummaryFields(), "level=8 stars=10 money=20 vegetables=5");
 }
 

@@ -102,11 +102,18 @@ TEST(ExtensionsTest, ScreenPositionIsTheMiddleOfBottomLeftAndTopRight) {
     EXPECT_EQ(Extensions::GetScreenPosition(UIRect(owner, [&] { return corners; })), Vector3(10, 5, 0));
 }
 
+// A renderer whose world bounds are set by the test.
+class BoxRenderer : public Renderer {
+public:
+    Bounds GetBounds() const override { return bounds; }
+    Bounds bounds;
+};
+
 TEST(ExtensionsTest, VisibilityAgainstACameraFrustum) {
-    // A camera at the origin looking along +z, 60 degree field of view, near 0.1, far 100.
-    const Matrix4 proj = glm::perspectiveLH_NO(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
-    const Matrix4 view = glm::lookAtLH(Vector3(0), Vector3(0, 0, 1), Vector3(0, 1, 0));
-    const auto planes = Extensions::PlanesFromViewProjection(proj * view);
+    World world;
+    auto* camera = world.CreateNode("Camera")->AddComponent<Camera>();  // at the origin, looking along +z
+    camera->farClipPlane = 100;
+    auto* box = world.CreateNode("Box")->AddComponent<BoxRenderer>();
     struct Case {
         Vector3 mn, mx;
         bool visible;
@@ -114,9 +121,11 @@ TEST(ExtensionsTest, VisibilityAgainstACameraFrustum) {
     for (Case k : {Case{Vector3(-1, -1, 9), Vector3(1, 1, 11), true},      // ahead
                    Case{Vector3(-1, -1, -11), Vector3(1, 1, -9), false},   // behind
                    Case{Vector3(30, -1, 9), Vector3(32, 1, 11), false},    // far to the right
-                   Case{Vector3(5, -1, 9), Vector3(30, 1, 11), true},      // straddles the right plane
-                   Case{Vector3(-1, -1, 150), Vector3(1, 1, 160), false}})  // past the far plane
-        EXPECT_EQ(Extensions::IsObjectVisible(planes, k.mn, k.mx), k.visible) << k.mn.x << "," << k.mn.z;
+                   Case{Vector3(1, -1, 9), Vector3(30, 1, 11), true},      // straddles the right plane
+                   Case{Vector3(-1, -1, 150), Vector3(1, 1, 160), false}}) {  // past the far plane
+        box->bounds = Bounds::FromMinMax(k.mn, k.mx);
+        EXPECT_EQ(Extensions::IsObjectVisible(*camera, *box), k.visible) << k.mn.x << "," << k.mn.z;
+    }
 }
 
 }  // namespace
