@@ -1,16 +1,19 @@
 #include "content/Content.h"
 
+#include "content/game/GameScene.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 
 namespace gr::content {
 
 void RegisterContent() {
-    // The game scene grows with the game's subsystems; for now it is an empty field of view.
-    Scene::Register("game", [](Scene&) {});
+    Scene::Register("game", BuildGameScene);
 }
 
-bool LoadAssets(World&) { return true; }
+bool LoadAssets(World& world) {
+    // Channels before anything that listens to them; then the designer data.
+    return LoadGameAssets(world);
+}
 
 }  // namespace gr::content
 

@@ -1,0 +1,33 @@
+#include "content/game/GameScene.h"
+
+#include "content/game/GameChannels.h"
+#include "content/game/LevelDesign.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+#include "game/core/LevelManager.h"
+
+namespace gr::content {
+
+bool LoadGameAssets(World& world) {
+    LoadGameChannels(world);
+    return LoadLevelDesign(world);
+}
+
+void BuildGameScene(Scene& scene) {
+    World& world = scene.GetWorld();
+    const LevelDesign* design = world.Assets().Find<LevelDesign>(LevelDesign::kAssetName);
+    if (!design) {
+        Log::Error("game scene: the level design is not loaded ({})", LevelDesign::kFile);
+        return;
+    }
+    const LevelManager::Settings settings = design->settings;
+    const LevelManager::Channels channels = LevelManagerChannels(world);
+    world.Construct("LevelManager", [&](Node& node) {
+        auto* manager = node.AddComponent<LevelManager>();
+        manager->Configure(settings);
+        manager->SetChannels(channels);
+    });
+}
+
+}  // namespace gr::content

@@ -1,0 +1,144 @@
+#pragma once
+// Listener components: each answers one channel with its response list (callbacks wired by the
+// scene). A listener is registered while it is enabled and active, so a deactivated scene object
+// does not answer, and re-activation registers it again at the end of the list.
+#include "game/core/GameEvent.h"
+
+#include "engine/scene/Object.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gr {
+
+// An ordered list of callbacks that each take one T, invoked in order.
+template <class T>
+class ResponseList {
+public:
+    using Callback = std::function<void(const T&)>;
+    ResponseList() = default;
+    explicit ResponseList(Callback c) { AddListener(std::move(c)); }
+
+    void AddListener(Callback c) {
+        if (c) _calls.push_back(std::move(c));
+    }
+    void RemoveAllListeners() { _calls.clear(); }
+    std::size_t Count() const { return _calls.size(); }
+
+    // A callback may change the list; the calls bound when the invoke began run, each once.
+    void Invoke(const T& item) const {
+        if (_calls.empty()) return;
+        const std::vector<Callback> calls = _calls;
+        for (const Callback& c : calls) c(item);
+    }
+
+private:
+    std::vector<Callback> _calls;
+};
+
+// Responses that take no payload ignore the Void they are given.
+class VoidResponse : public ResponseList<Void> {
+public:
+    using ResponseList<Void>::ResponseList;
+    using ResponseList<Void>::AddListener;
+    void AddListener(std::function<void()> c) {
+        if (c) ResponseList<Void>::AddListener([c = std::move(c)](const Void&) { c(); });
+    }
+};
+class IntResponse : public ResponseList<std::int32_t> { using ResponseList::ResponseList; };
+class BoolResponse : public ResponseList<bool> { using ResponseList::ResponseList; };
+class StringResponse : public ResponseList<std::string> { using ResponseList::ResponseList; };
+class Vector3Response : public ResponseList<Vector3> { using ResponseList::ResponseList; };
+class ComponentResponse : public ResponseList<Component*> { using ResponseList::ResponseList; };
+class DataAssetResponse : public ResponseList<DataAsset*> { using ResponseList::ResponseList; };
+class ActionResponse : public ResponseList<std::function<void()>> { using ResponseList::ResponseList; };
+
+template <class T, class E, class UER>
+class BaseGameEventListener : public Component, public IGameEventListener<T> {
+public:
+    // The channel this listener answers. Replacing it registers or unregisters nothing.
+    E* GameEvent() const { return gameEvent.Get(); }
+    void SetGameEvent(E* e) { gameEvent = Ref<E>(e); }
+
+    // The response list, made empty on first use (content wires its callbacks here).
+    UER& Response() {
+        if (!_response) _response = std::make_unique<UER>();
+        return *_response;
+    }
+    bool HasResponse() const { return _response != nullptr; }
+    void SetResponseList(std::unique_ptr<UER> response) { _response = std::move(response); }
+
+    void OnEventRaised(const T& item) override {
+        if (_response) _response->Invoke(item);
+    }
+
+    void OnEnable() override {
+        if (E* e = gameEvent.Get()) e->RegisterListener(this);
+    }
+    void OnDisable() override {
+        if (E* e = gameEvent.Get()) e->UnregisterListener(this);
+    }
+
+    std::string ListenerText() const override { return GetNode()->Name() + " (" + TypeName() + ")"; }
+    std::string ListenerSceneName() const override { return GetNode()->SceneName(); }
+    virtual const char* TypeName() const = 0;
+
+private:
+    Ref<E> gameEvent;
+
+protected:
+    std::unique_ptr<UER> _response;
+};
+
+class VoidListener : public BaseGameEventListener<Void, VoidEvent, VoidResponse> {
+public:
+    const char* TypeName() const override { return "VoidListener"; }
+    // Replaces the response list with one that holds exactly `callback`. For listeners built at
+    // run time: add the component, set its channel, register it with the channel yourself (it
+    // was enabled before it had one), then set the response.
+    void SetResponse(std::function<void(const Void&)> callback) { _response = std::make_unique<VoidResponse>(std::move(callback)); }
+    void SetResponse(std::function<void()> callback) {
+        _response = std::make_unique<VoidResponse>();
+        _response->AddListener(std::move(callback));
+    }
+};
+class IntListener : public BaseGameEventListener<std::int32_t, IntEvent, IntResponse> {
+public:
+    const char* TypeName() const override { return "IntListener"; }
+};
+class BoolListener : public BaseGameEventListener<bool, BoolEvent, BoolResponse> {
+public:
+    const char* TypeName() const override { return "BoolListener"; }
+};
+class StringListener : public BaseGameEventListener<std::string, StringEvent, StringResponse> {
+public:
+    const char* TypeName() const override { return "StringListener"; }
+};
+class Vector3Listener : public BaseGameEventListener<Vector3, Vector3Event, Vector3Response> {
+public:
+    const char* TypeName() const override { return "Vector3Listener"; }
+};
+class ComponentListener : public BaseGameEventListener<Component*, ComponentEvent, ComponentResponse> {
+public:
+    const char* TypeName() const override { return "ComponentListener"; }
+};
+class DataAssetListener : public BaseGameEventListener<DataAsset*, DataAssetEvent, DataAssetResponse> {
+public:
+    const char* TypeName() const override { return "DataAssetListener"; }
+};
+class ActionListener : public BaseGameEventListener<std::function<void()>, ActionEvent, ActionResponse> {
+public:
+    const char* TypeName() const override { return "ActionListener"; }
+};
+
+// Lets buttons and response lists raise a channel chosen by the scene.
+class VoidInvoker : public Component {
+public:
+    void Raise(VoidEvent* channel) {
+        if (channel) channel->Raise();
+    }
+};
+
+}  // namespace gr

@@ -1,0 +1,370 @@
+#include "game/core/LevelManager.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/RunReport.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/World.h"
+#include "engine/storage/StoredSettings.h"
+#include "game/ads/Rewarded.h"
+#include "game/core/DateTimeText.h"
+#include "game/player/CharacterControll.h"
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <limits>
+#include <locale>
+
+namespace gr {
+namespace {
+
+// The stored amount of a currency is the absolute value of what was set.
+int Magnitude(int v) { return v == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(v); }
+
+int SaturatingAdd(int a, int b) {
+    long long s = static_cast<long long>(a) + b;
+    if (s > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (s < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(s);
+}
+
+void SetFlag(const char* key, bool value) { StoredSettings::SetInt(key, value ? 1 : 0); }
+bool GetFlag(const char* key, int defaultValue) { return StoredSettings::GetInt(key, defaultValue) == 1; }
+
+// The manager whose state the run's summary line reports.
+Ref<LevelManager>& Reporting() {
+    static Ref<LevelManager> r;
+    return r;
+}
+
+}  // namespace
+
+void LevelManager::Configure(const Settings& s) {
+    _fogSettings = s.fogSettings;
+    _fogColor = s.fogColor;
+    _startNewGame = s.startNewGame;
+    _illustrationsOnly = s.illustrationsOnly;
+    _currentPetEnergy = s.currentPetEnergy;
+    _maxEnergy = s.maxEnergy;
+    _thresholdEnergyRatio = s.thresholdEnergyRatio;
+    _fieldColors = s.fieldColors;
+    _crossroadIndex = s.crossroadIndex;
+    _sectorPrefabsList = s.sectorPrefabsList;
+    _salesmanSectorPrefab = s.salesmanSectorPrefab;
+    _crossroadPrefab = s.crossroadPrefab;
+}
+
+void LevelManager::SetChannels(const Channels& c) {
+    _fieldCompleted = c.fieldCompleted;
+    _starCollect = c.starCollect;
+    _moneyCollect = c.moneyCollect;
+    _vegetableCollect = c.vegetableCollect;
+    _rewardedOffering = c.rewardedOffering;
+    _rateUs = c.rateUs;
+    _removeAds = c.removeAds;
+    _onEnergyFull = c.onEnergyFull;
+    _onEnergyEmpty = c.onEnergyEmpty;
+    _onEnergyHalf = c.onEnergyHalf;
+    _onEnergyAlmostEmpty = c.onEnergyAlmostEmpty;
+    _movingToNextLevel = c.movingToNextLevel;
+    _differentVersionEvent = c.differentVersionEvent;
+    _autoSaveEvent = c.autoSaveEvent;
+    _notEnoughMoney = c.notEnoughMoney;
+    _notEnoughMoneyAmount = c.notEnoughMoneyAmount;
+    _crossroadReplace = c.crossroadReplace;
+}
+
+void LevelManager::Raise(const Ref<IntEvent>& channel, int value) {
+    if (IntEvent* e = channel.Get()) e->Raise(value);
+}
+
+void LevelManager::Raise(const Ref<VoidEvent>& channel) {
+    if (VoidEvent* e = channel.Get()) e->Raise();
+}
+
+// --- start-up --------------------------------------------------------------------------------
+
+void LevelManager::Start() {
+    ApplySettings();
+    CreateLootBoxIterator();
+    Character = Ref<CharacterControll>(GetWorld().FindObjectOfType<CharacterControll>());
+    CountStart();
+    if (DecideNewGame()) StartNewGame();
+    else LoadGame();
+    CheckAppVersion();
+    StartRoutine(RefreshCounters());
+    SeedGarageIndex();
+    SeedColorRhythm();
+    CreateClearTexture();
+    RandomSectors();
+    ActivateCurrentField();
+    ReportStartAnalytics(StoredSettings::GetInt(_firstStartGameSaveName, 0) != 1);
+    StoredSettings::SetInt(_firstStartGameSaveName, 1);
+    StoredSettings::Save();
+    RegisterSummary();
+}
+
+void LevelManager::ApplySettings() {
+    // Numbers and dates are formatted the same whatever the device's language.
+    std::setlocale(LC_ALL, "C");
+    std::locale::global(std::locale::classic());
+    Application::SetTargetFrameRate(60);
+    // The sky behind the road is the fog colour, so distant fields fade into it.
+    RenderSettings::Current().fogColor = _fogColor;
+    if (Camera* main = Camera::Main()) {
+        main->clearFlags = CameraClearFlags::SolidColor;
+        main->backgroundColor = _fogColor;
+    }
+}
+
+void LevelManager::CountStart() {
+    _levelCounter = StoredSettings::GetInt("StartCounter", 0) + 1;
+    StoredSettings::SetInt("StartCounter", _levelCounter);
+}
+
+bool LevelManager::DecideNewGame() const {
+    return _startNewGame || Application::NewGameRequested() || StoredSettings::GetInt("Version", 0) != _saveVersion;
+}
+
+void LevelManager::StartNewGame() {
+    StoredSettings::SetInt("Level", 0);
+    StoredSettings::SetInt("Stars", 0);
+    StoredSettings::SetInt("Moneys", 0);
+    StoredSettings::SetInt("Vegetables", 0);
+    StoredSettings::SetInt("Version", _saveVersion);
+    StoredSettings::SetString("AppVersion", Application::Version());
+    StoredSettings::SetInt("FinishCounter", 0);
+    StoredSettings::SetInt("IsFirstBooster", 1);
+    StoredSettings::SetInt("IsAlreadyRate", 0);
+    StoredSettings::SetInt("IsUpgradedByRewarded", 0);
+    StoredSettings::SetInt("IsTrackOwn", 0);
+    StoredSettings::SetInt("IsPetOwned", 0);
+    StoredSettings::SetInt("IsShopVisited", 0);
+    StoredSettings::SetInt("IsGDPRConfirmed", 0);
+    StoredSettings::SetString("CurrentOutfit", "");
+    StoredSettings::SetString("CurrentPet", "");
+    // The stored pool starts full; _currentPetEnergy keeps its designer value (equal to it).
+    StoredSettings::SetFloat("CurrentPetEnergy", _maxEnergy);
+    StoredSettings::SetString("CurrentItem", "");
+    SetStarsCount(0);
+    SetMoneysCount(0);
+    SetVegetableCount(0);
+    Raise(_differentVersionEvent);
+}
+
+void LevelManager::LoadGame() {
+    _savedLevel = StoredSettings::GetInt("Level", 0);
+    // Negated: the counters show the loaded amounts without the gain pulse.
+    SetStarsCount(-StoredSettings::GetInt("Stars", 0));
+    SetMoneysCount(-StoredSettings::GetInt("Moneys", 0));
+    SetVegetableCount(-StoredSettings::GetInt("Vegetables", 0));
+    _currentPetEnergy = StoredSettings::GetFloat("CurrentPetEnergy", _maxEnergy);
+    IsFirstBooster = GetFlag("IsFirstBooster", 1);
+    IsAlreadyRate = GetFlag("IsAlreadyRate", 0);
+    IsUpgradedByRewarded = GetFlag("IsUpgradedByRewarded", 0);
+    IsOwnsTruck = GetFlag("IsTrackOwn", 0);
+    IsOwnsPet = GetFlag("IsPetOwned", 0);
+    IsShopVisited = GetFlag("IsShopVisited", 0);
+    IsGDPRConfirmed = GetFlag("IsGDPRConfirmed", 0);
+}
+
+void LevelManager::CheckAppVersion() {
+    // After a new game both are equal, so a new game raises the channel only once.
+    if (Application::Version() != StoredSettings::GetString("AppVersion", "")) Raise(_differentVersionEvent);
+}
+
+Routine LevelManager::RefreshCounters() {
+    co_await Seconds(0.1);
+    SetStarsCount(-_starsCount);
+    SetVegetableCount(-_vegetableCount);
+    SetMoneysCount(-_moneysCount);
+}
+
+void LevelManager::SeedColorRhythm() {
+    // Every third field is coloured from its textures, the others take the plain colours in
+    // turn; a loaded game picks the rhythm up at its game-wide index b.
+    const int b = CurrentFieldIndex + _savedLevel;
+    const int colours = static_cast<int>(_fieldColors.size());
+    if (colours > 0) _colorIndex = (b - b / 3) % colours;
+    _colorFieldsCountdown.value = 3 - (b % 3);
+}
+
+void LevelManager::CreateClearTexture() {
+    constexpr int kSize = 128;
+    ClearTexture = Texture2D::Create(kSize, kSize, TextureFormat::RGBA8);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) ClearTexture->SetPixel(x, y, Colors::kGrey);
+    ClearTexture->Apply();
+}
+
+void LevelManager::RegisterSummary() {
+    Reporting() = Ref<LevelManager>(this);
+    auto field = [](int (*read)(const LevelManager&)) {
+        return [read]() -> std::string {
+            LevelManager* lm = Reporting().Get();
+            return lm ? std::to_string(read(*lm)) : std::string("-");
+        };
+    };
+    RunReport::AddSummaryField("level", field([](const LevelManager& lm) { return lm.Level(); }));
+    RunReport::AddSummaryField("stars", field([](const LevelManager& lm) { return lm.StarsCount(); }));
+    RunReport::AddSummaryField("money", field([](const LevelManager& lm) { return lm.MoneysCount(); }));
+    RunReport::AddSummaryField("vegetables", field([](const LevelManager& lm) { return lm.VegetableCount(); }));
+}
+
+// --- currencies ------------------------------------------------------------------------------
+
+void LevelManager::SetStarsCount(int value) {
+    _starsCount = Magnitude(value);
+    Raise(_starCollect, value);
+}
+
+void LevelManager::SetMoneysCount(int value) {
+    _moneysCount = Magnitude(value);
+    Raise(_moneyCollect, value);
+}
+
+void LevelManager::SetVegetableCount(int value) {
+    _vegetableCount = Magnitude(value);
+    Raise(_vegetableCollect, value);
+}
+
+void LevelManager::CollectItem(CollectableType type, int amount) {
+    switch (type) {
+        case CollectableType::Star: SetStarsCount(SaturatingAdd(_starsCount, amount)); break;
+        case CollectableType::Money: SetMoneysCount(SaturatingAdd(_moneysCount, amount)); break;
+        case CollectableType::Vegetable: SetVegetableCount(SaturatingAdd(_vegetableCount, amount)); break;
+        default: break;
+    }
+}
+
+Routine LevelManager::DelayCollect(CollectableType type, int amount, float duration) {
+    co_await Seconds(duration);
+    CollectItem(type, amount);
+}
+
+void LevelManager::DelayCollectItem(CollectableType type, int amount, float duration) {
+    StartRoutine(DelayCollect(type, amount, duration));
+}
+
+bool LevelManager::CheckCollectableCost(CollectableType type, int value) const {
+    switch (type) {
+        case CollectableType::None: return Rewarded::IsReady();
+        case CollectableType::Star: return _starsCount >= value;
+        case CollectableType::Money: return _moneysCount >= value;
+        case CollectableType::Vegetable: return _vegetableCount >= value;
+    }
+    return true;
+}
+
+void LevelManager::PayCollectables(CollectableType type, int value, std::function<void()> onValidate, const std::string& sourcePayPlacement) {
+    if (!CheckCollectableCost(type, value)) return;
+    switch (type) {
+        case CollectableType::None:
+            Rewarded::ShowAd(
+                [onValidate = std::move(onValidate)]() {
+                    if (onValidate) onValidate();
+                },
+                sourcePayPlacement);
+            return;
+        case CollectableType::Star:
+        case CollectableType::Money:
+        case CollectableType::Vegetable:
+            // The purchase completes first; the counter then shows the new total.
+            if (onValidate) onValidate();
+            break;
+        default: return;
+    }
+    switch (type) {
+        case CollectableType::Star: SetStarsCount(SaturatingAdd(_starsCount, -value)); break;
+        case CollectableType::Money: SetMoneysCount(SaturatingAdd(_moneysCount, -value)); break;
+        case CollectableType::Vegetable: SetVegetableCount(SaturatingAdd(_vegetableCount, -value)); break;
+        default: break;
+    }
+}
+
+void LevelManager::RewardedOffer(CollectableType type, int value) {
+    if (type == CollectableType::Money && _moneysCount < value) Raise(_rewardedOffering, SaturatingAdd(value, -_moneysCount));
+    else Raise(_rewardedOffering, -1);
+}
+
+UIRect LevelManager::GetCollectableUIRect(CollectableType type) const {
+    switch (type) {
+        case CollectableType::Star: return UIElementRegistry::Find("StarsCounter");
+        case CollectableType::Money: return UIElementRegistry::Find("MoneyCounter");
+        case CollectableType::Vegetable: return UIElementRegistry::Find("VegetablesCounter");
+        default: return {};
+    }
+}
+
+// --- pet energy ------------------------------------------------------------------------------
+
+void LevelManager::SetCurrentPetEnergy(float v) {
+    const float o = _currentPetEnergy;
+    const float m = _maxEnergy;
+    _currentPetEnergy = v;
+    // Full and empty answer every set at or past the bound; the two ratios answer crossings.
+    if (v >= m) Raise(_onEnergyFull);
+    else if (v <= 0) Raise(_onEnergyEmpty);
+    else if ((o / m >= 0.5f) != (v / m >= 0.5f)) Raise(_onEnergyHalf);
+    else if ((o / m < 0.2f) != (v / m < 0.2f)) Raise(_onEnergyAlmostEmpty);
+}
+
+float LevelManager::EnergyConsumptionRate() const {
+    if (auto energy = EquippedPetEnergyAttribute()) return _energyConsumptionRate / *energy;
+    return _energyConsumptionRate;
+}
+
+// --- saving ----------------------------------------------------------------------------------
+
+void LevelManager::AutoSave() {
+    StoredSettings::SetInt("Level", CurrentFieldIndex + _savedLevel);
+    StoredSettings::SetInt("Stars", _starsCount);
+    StoredSettings::SetInt("Moneys", _moneysCount);
+    StoredSettings::SetInt("Vegetables", _vegetableCount);
+    StoredSettings::SetInt("Version", _saveVersion);
+    StoredSettings::SetString("AppVersion", Application::Version());
+    SetFlag("IsFirstBooster", IsFirstBooster);
+    SetFlag("IsAlreadyRate", IsAlreadyRate);
+    SetFlag("IsUpgradedByRewarded", IsUpgradedByRewarded);
+    SetFlag("IsTrackOwn", IsOwnsTruck);
+    SetFlag("IsPetOwned", IsOwnsPet);
+    SetFlag("IsShopVisited", IsShopVisited);
+    SetFlag("IsGDPRConfirmed", IsGDPRConfirmed);
+    StoredSettings::SetInt("StartCounter", _levelCounter);
+    StoredSettings::SetFloat("CurrentPetEnergy", _currentPetEnergy);
+    SaveEquippedItems();
+}
+
+void LevelManager::RateUsDialogue() {
+    if (IsAlreadyRate || Time::RealtimeSinceStartup() < 3.0) return;
+    // A missing or unreadable date counts as the earliest one.
+    const std::string stored = StoredSettings::GetString("RateDateTime", DateTimeText::Format(DateTimeText::Earliest()));
+    const LocalDateTime last = DateTimeText::Parse(stored).value_or(DateTimeText::Earliest());
+    const LocalDateTime now = DateTimeText::Now();
+    if (now > last + std::chrono::days{1}) {
+        Raise(_rateUs);
+        StoredSettings::SetString("RateDateTime", DateTimeText::Format(now));
+    }
+}
+
+// --- frame and application -------------------------------------------------------------------
+
+void LevelManager::LateUpdate() {
+    const float dt = Time::DeltaTime();
+    const CharacterControll* character = Character.Get();
+    if (!IsTimersFrozen && !(character && character->IsMount)) AdTimer += dt;
+    LevelTimer += dt;
+    CheckCurrentField();
+}
+
+void LevelManager::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) AutoSave();
+}
+
+void LevelManager::OnApplicationPause(bool paused) {
+    if (paused) AutoSave();
+}
+
+}  // namespace gr

@@ -1,0 +1,242 @@
+#pragma once
+// LevelManager: the central object of a run. It holds what the rest of the game reads about the
+// run (currencies, pet energy, progress flags, advertisement and level timers, the stored keys)
+// and the chain of grass fields. Other components reach it through Instance().
+//
+// The code is split by concern:
+//   LevelManager.cpp       state, start-up, currencies, energy, saving, timers
+//   LevelManagerChain.cpp  the chain of fields: building it at start, the current field's
+//                          camera and updater, and the late-tick completion check
+//   LevelManagerHooks.cpp  calls into subsystems that join later (loot boxes, garages,
+//                          analytics, the equipped-item holders)
+#include "engine/core/Math.h"
+#include "engine/render/Color.h"
+#include "engine/render/Texture.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/Template.h"
+#include "game/core/CollectableType.h"
+#include "game/core/Countdown.h"
+#include "game/core/GameEvent.h"
+#include "game/core/Singleton.h"
+#include "game/core/UIElementRegistry.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gr {
+
+class CharacterControll;
+class PetInventory;
+class InventoryCollection;
+class ParticleSystem;
+
+class LevelManager : public Singleton<LevelManager> {
+public:
+    static constexpr const char* kTypeName = "gr::LevelManager";
+    // Starts before every component that reads the run's state.
+    static constexpr int kExecutionOrder = -100;
+    static constexpr int kSaveVersion = 1003;
+    static constexpr const char* _firstStartGameSaveName = "FirstStartGame";
+
+    // Designer values, set by the scene before the manager wakes.
+    struct Settings {
+        Vector4 fogSettings{0};
+        Color fogColor = Colors::kWhite;
+        bool startNewGame = false;
+        bool illustrationsOnly = false;
+        float currentPetEnergy = 100;  // the pool before the first load; keep it equal to maxEnergy
+        float maxEnergy = 100;
+        float thresholdEnergyRatio = 0.7f;
+        std::vector<Color> fieldColors;
+        int crossroadIndex = 7;
+        std::vector<Ref<Template>> sectorPrefabsList;
+        Ref<Template> salesmanSectorPrefab;
+        Ref<Template> crossroadPrefab;
+    };
+    // The channels the manager raises (every one may be left empty; an empty one is skipped).
+    struct Channels {
+        Ref<IntEvent> fieldCompleted;
+        Ref<IntEvent> starCollect;
+        Ref<IntEvent> moneyCollect;
+        Ref<IntEvent> vegetableCollect;
+        Ref<IntEvent> rewardedOffering;
+        Ref<VoidEvent> rateUs;
+        Ref<VoidEvent> removeAds;
+        Ref<VoidEvent> onEnergyFull;
+        Ref<VoidEvent> onEnergyEmpty;
+        Ref<VoidEvent> onEnergyHalf;
+        Ref<VoidEvent> onEnergyAlmostEmpty;
+        Ref<VoidEvent> movingToNextLevel;
+        Ref<VoidEvent> differentVersionEvent;
+        Ref<VoidEvent> autoSaveEvent;
+        Ref<ActionEvent> notEnoughMoney;
+        Ref<IntEvent> notEnoughMoneyAmount;
+        Ref<Vector3Event> crossroadReplace;
+    };
+    void Configure(const Settings& settings);
+    void SetChannels(const Channels& channels);
+
+    int ExecutionOrder() const override { return kExecutionOrder; }
+
+    // --- public state ----------------------------------------------------------------------
+    float InterstitialCoolDown = 33;
+    // Play time since the last interstitial; starts 3 s short of the cool-down.
+    float AdTimer = 30;
+    float LevelTimer = 0;
+    int CurrentFieldIndex = 0;
+    Ref<gr::ParticleSystem> GrassMowingParticle;
+    Ref<gr::InventoryCollection> InventoryCollection;
+    bool IsFirstBooster = true;
+    // Set while a dialogue window, a fade or the trade window covers the game.
+    bool IsTimersFrozen = false;
+    bool IsTrafficBusy = false;
+    bool IsAlreadyRate = false;
+    bool IsOwnsTruck = false;
+    bool IsOwnsPet = false;
+    bool IsShopVisited = false;
+    bool IsGDPRConfirmed = false;
+    bool IsUpgradedByRewarded = false;
+    // Mid-grey 128 x 128 push map (RGBA8, no mipmaps), copied into a field's push map when the
+    // field is made or reset. Made at start.
+    Texture2DPtr ClearTexture;
+    Ref<gr::CharacterControll> Character;
+    Ref<gr::PetInventory> PetInventory;
+
+    // --- currencies ------------------------------------------------------------------------
+    // Setting stores the absolute value and raises the currency's channel with the number as
+    // given: a positive payload is a new total after a gain or payment (displays pulse), zero or
+    // a negative one a silent update.
+    int StarsCount() const { return _starsCount; }
+    int MoneysCount() const { return _moneysCount; }
+    int VegetableCount() const { return _vegetableCount; }
+    void SetStarsCount(int value);
+    void SetMoneysCount(int value);
+    void SetVegetableCount(int value);
+
+    void CollectItem(CollectableType type, int amount);
+    // CollectItem after `duration` seconds of game time; calls do not cancel each other.
+    void DelayCollectItem(CollectableType type, int amount, float duration);
+    bool CheckCollectableCost(CollectableType type, int value) const;
+    // Pays when affordable: for None by a rewarded advertisement (onValidate once the reward is
+    // earned), otherwise onValidate first, then the deduction. Unaffordable: nothing at all.
+    void PayCollectables(CollectableType type, int value, std::function<void()> onValidate, const std::string& sourcePayPlacement);
+    // Raises the rewarded offer with the money short of `value`, or -1 to withdraw the offer.
+    void RewardedOffer(CollectableType type, int value);
+    // The counter rectangle a pickup of this kind flies to (empty for None or when missing).
+    UIRect GetCollectableUIRect(CollectableType type) const;
+
+    // --- pet energy ------------------------------------------------------------------------
+    float CurrentPetEnergy() const { return _currentPetEnergy; }
+    // Stores the value (callers clamp) and raises at most one threshold channel.
+    void SetCurrentPetEnergy(float value);
+    float EnergyPerVegetable() const { return _energyPerVegetable; }
+    void SetEnergyPerVegetable(float value) { _energyPerVegetable = value; }
+    // The pet handler's drain, divided by the equipped pet's Energy attribute when a pet is out.
+    float EnergyConsumptionRate() const;
+    void SetEnergyConsumptionRate(float value) { _energyConsumptionRate = value; }
+    float MaxEnergy() const { return _maxEnergy; }
+    float ThresholdEnergyRatio() const { return _thresholdEnergyRatio; }
+
+    // --- level -----------------------------------------------------------------------------
+    // The 1-based number of the field being mowed, counted over the whole game.
+    int Level() const { return CurrentFieldIndex + _savedLevel + 1; }
+    // The stored "Level" this run began at (game-wide index of its first field).
+    int SavedLevel() const { return _savedLevel; }
+    int LevelCounter() const { return _levelCounter; }
+    int SectorsCount() const { return static_cast<int>(_sectorPrefabsList.size()); }
+    int ColorIndex() const { return _colorIndex; }
+    const Countdown& ColorFieldsCountdown() const { return _colorFieldsCountdown; }
+    const std::vector<Color>& FieldColors() const { return _fieldColors; }
+
+    // --- saving ----------------------------------------------------------------------------
+    // Writes the run's keys (does not flush). Also called by other subsystems right after they
+    // change what is saved.
+    void AutoSave();
+    // Called at each field completion: raises the rate-us channel at most once a day until the
+    // player has rated.
+    void RateUsDialogue();
+
+    // --- callbacks -------------------------------------------------------------------------
+    void Start() override;
+    void LateUpdate() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    // Start-up, in order.
+    void ApplySettings();
+    void CreateLootBoxIterator();
+    void CountStart();
+    bool DecideNewGame() const;
+    void StartNewGame();
+    void LoadGame();
+    void CheckAppVersion();
+    void SeedGarageIndex();
+    void SeedColorRhythm();
+    void CreateClearTexture();
+    void RandomSectors();
+    void ActivateCurrentField();
+    void ReportStartAnalytics(bool firstStart);
+    void RegisterSummary();
+
+    // Late tick, after the timers: counts the current field and completes it.
+    void CheckCurrentField();
+
+    // Subsystems that join later.
+    void SaveEquippedItems();
+    std::optional<float> EquippedPetEnergyAttribute() const;
+
+    void SetColorIndex(int value) { _colorIndex = value >= 0 && value < static_cast<int>(_fieldColors.size()) ? value : 0; }
+    static void Raise(const Ref<IntEvent>& channel, int value);
+    static void Raise(const Ref<VoidEvent>& channel);
+
+    Routine DelayCollect(CollectableType type, int amount, float duration);
+    Routine RefreshCounters();
+
+    // Designer values.
+    Vector4 _fogSettings{0};
+    Color _fogColor = Colors::kWhite;
+    bool _startNewGame = false;
+    bool _illustrationsOnly = false;
+
+    int _starsCount = 0;
+    int _moneysCount = 0;
+    int _vegetableCount = 0;
+    float _energyPerVegetable = 0;
+    float _currentPetEnergy = 100;
+    float _maxEnergy = 100;
+    float _thresholdEnergyRatio = 0.7f;
+    float _energyConsumptionRate = 0;
+    int _savedLevel = 0;
+    int _crossroadIndex = 7;
+
+    // Channels.
+    Ref<IntEvent> _fieldCompleted;
+    Ref<IntEvent> _starCollect, _moneyCollect, _vegetableCollect;
+    Ref<IntEvent> _rewardedOffering;
+    Ref<VoidEvent> _rateUs;
+    Ref<VoidEvent> _removeAds;
+    Ref<VoidEvent> _onEnergyFull, _onEnergyEmpty, _onEnergyHalf, _onEnergyAlmostEmpty;
+    Ref<VoidEvent> _movingToNextLevel;
+    Ref<VoidEvent> _differentVersionEvent;
+    Ref<VoidEvent> _autoSaveEvent;
+    Ref<ActionEvent> _notEnoughMoney;
+    Ref<IntEvent> _notEnoughMoneyAmount;
+    Ref<Vector3Event> _crossroadReplace;
+
+    // The field chain (its generators, pool and colour sets join with the chain itself).
+    std::vector<Ref<Template>> _sectorPrefabsList;
+    Ref<Template> _salesmanSectorPrefab;
+    Ref<Template> _crossroadPrefab;
+    std::vector<Color> _fieldColors;
+    Countdown _colorFieldsCountdown{3};
+    int _colorIndex = 0;
+
+    int _saveVersion = kSaveVersion;
+    int _levelCounter = 0;
+};
+
+}  // namespace gr

@@ -1,0 +1,25 @@
+// Where the level manager calls into subsystems that join the game later. Each does nothing
+// until its subsystem exists.
+#include "game/core/LevelManager.h"
+
+namespace gr {
+
+// Start-up: the loot-box iterator over the loot boxes, with mixing on.
+void LevelManager::CreateLootBoxIterator() {}
+
+// Start-up: the garages count their kinds from the current level.
+void LevelManager::SeedGarageIndex() {}
+
+// Start-up: after an earlier start, the level-finish event for Level with the result "leave"
+// (the previous run ended on this field), then the level-start event for Level.
+void LevelManager::ReportStartAnalytics(bool /*firstStart*/) {}
+
+// AutoSave, last: "CurrentOutfit" and "CurrentItem" from the character's outfit and saw holders,
+// "CurrentPet" from the pet holder, each holder then saving itself; a missing holder or item
+// is skipped.
+void LevelManager::SaveEquippedItems() {}
+
+// The equipped pet's Energy attribute, when the pet holder and its spawned pet exist.
+std::optional<float> LevelManager::EquippedPetEnergyAttribute() const { return std::nullopt; }
+
+}  // namespace gr

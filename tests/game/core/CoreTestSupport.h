@@ -1,0 +1,74 @@
+#pragma once
+// Shared pieces of the game-core tests: a fixture that clears every class-wide state before and
+// after each test, a listener that records payloads, and a log recorder.
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
+#include "engine/storage/StoredSettings.h"
+#include "game/core/DateTimeText.h"
+#include "game/core/GameEvent.h"
+#include "game/core/ObjectPooler.h"
+#include "game/core/Singleton.h"
+#include "game/core/UIElementRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gr::test {
+
+inline void ResetClassWideState() {
+    SingletonRegistry::ResetAllForTesting();
+    StoredSettings::DeleteAll();
+    Application::ResetForTesting();
+    RunReport::Reset();
+    UIElementRegistry::ResetForTesting();
+    ObjectPooler::ResetForTesting();
+    DateTimeText::SetClockForTesting({});
+    Log::SetObserver({});
+}
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetClassWideState(); }
+    void TearDown() override { ResetClassWideState(); }
+};
+
+// Records every payload it hears, optionally into a shared line log ("<name>:<payload>").
+template <class T>
+class Recorder : public IGameEventListener<T> {
+public:
+    explicit Recorder(std::string name = "", std::vector<std::string>* shared = nullptr) : _name(std::move(name)), _shared(shared) {}
+    void OnEventRaised(const T& item) override {
+        values.push_back(item);
+        if (_shared) {
+            if constexpr (std::is_same_v<T, Void>) _shared->push_back(_name);
+            else _shared->push_back(_name + ":" + std::to_string(item));
+        }
+    }
+    std::vector<T> values;
+
+private:
+    std::string _name;
+    std::vector<std::string>* _shared;
+};
+
+// Collects log lines of one level while alive.
+class LogRecorder {
+public:
+    LogRecorder() {
+        Log::SetObserver([this](LogLevel level, std::string_view line) { lines.push_back({level, std::string(line)}); });
+    }
+    ~LogRecorder() { Log::SetObserver({}); }
+    std::vector<std::string> Of(LogLevel level) const {
+        std::vector<std::string> out;
+        for (auto& [l, text] : lines)
+            if (l == level) out.push_back(text);
+        return out;
+    }
+    std::vector<std::pair<LogLevel, std::string>> lines;
+};
+
+}  // namespace gr::test
