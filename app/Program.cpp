@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/RunReport.h"
 #include "engine/scene/World.h"
+#include "engine/services/Services.h"
 #include "engine/storage/StoredSettings.h"
 
 #include <CLI/CLI.hpp>
@@ -79,6 +80,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, ProgramOptions& o) {
     app.add_option("--scene", o.scene, "scene to start (default: game)");
     app.add_option("--record", o.record, "write every input event of the run to FILE");
     app.add_option("--replay", o.replay, "play back the input events of FILE");
+    app.add_option("--ads", o.ads, "settings of the simulated ad network: fill rate, latency, how the player watches (JSON, like content/data/ads.json)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -150,6 +152,13 @@ int RunProgram(const ProgramOptions& o) {
     if (auto r = StoredSettings::Open(dataDir); !r) {
         Log::Error("{}", r.Message());
         std::cerr << "grassroad: " << r.Message() << "\n";
+        return kExitFailure;
+    }
+
+    if (auto r = Services::Start(o.ads); !r) {
+        Log::Error("{}", r.Message());
+        std::cerr << "grassroad: " << r.Message() << "\n";
+        StoredSettings::Close();
         return kExitFailure;
     }
 
@@ -245,6 +254,7 @@ int RunProgram(const ProgramOptions& o) {
         // Summary fields read the live world, so they are taken before it is torn down.
         const std::string extra = RunReport::SummaryFields();
         world.Quit();
+        Services::Shutdown();
         StoredSettings::Close();
         if (o.fields && RunReport::Counter("fields") < *o.fields && exitCode == kExitDone) exitCode = kExitFieldsNotReached;
         if (batch || o.frames || o.seconds || o.fields) {

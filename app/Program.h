@@ -22,6 +22,7 @@ struct ProgramOptions {
     std::string scene = "game";
     std::string record;
     std::string replay;
+    std::string ads;  // settings of the simulated ad network (empty: the built-in ones)
 };
 
 enum ExitCode { kExitDone = 0, kExitFailure = 1, kExitBadCommandLine = 2, kExitFieldsNotReached = 3 };

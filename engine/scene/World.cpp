@@ -446,6 +446,7 @@ void World::Frame(float dt) {
     _routines.SetClocks(_time.time, _time.unscaledTime, _time.frameCount);
 
     _input.BeginFrame(_time.frameCount);
+    for (auto& s : _systems) s->AfterInput();
 
     MergePending();
     DrainStarts();

@@ -3,7 +3,8 @@
 // frame that runs them.
 //
 // One frame (Frame):
-//   poll input
+//   poll input, then systems' AfterInput (outside services deliver their notifications; a
+//       full-screen overlay may take the frame's input)
 //   pending Start calls (repeated until none are added)
 //   fixed steps (0..n, fixed dt, catch-up capped): FixedUpdate -> systems' FixedStep (physics
 //       step, trigger callbacks) -> FixedTick waits resume
@@ -35,6 +36,8 @@ namespace gr {
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
+    // Right after input is read, before any Start or tick of the frame.
+    virtual void AfterInput() {}
     virtual void FixedStep(float /*dt*/) {}
     virtual void AfterRoutines() {}
     virtual void AfterLateUpdate() {}

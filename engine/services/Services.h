@@ -1,0 +1,59 @@
+#pragma once
+// Services: the one place the game reaches its outside services. Start reads the settings and
+// puts the local implementations in place: the simulated ad network, the analytics services
+// writing <data folder>/analytics.jsonl, reachability from the settings, and the system browser.
+// Used before Start (tests), each service is made on first use from the built-in settings.
+//
+// The ad service is driven by the current world: the first use of Ads() in a world adds the
+// ServicesSystem, which ticks the service right after input in every frame.
+#include "engine/core/Result.h"
+#include "engine/scene/World.h"
+#include "engine/services/AdMediation.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/BrowserOpener.h"
+#include "engine/services/ServiceSettings.h"
+
+#include <memory>
+#include <string>
+
+namespace gr {
+
+class Services {
+public:
+    // Reads services.json (with the environment's overrides) and the ad network's settings
+    // (adsFile, or the built-in ads.json). Fails with a message naming the file and field.
+    static Result<void> Start(const std::string& adsFile = {});
+    // Sends every analytics buffer (at exit; also safe to call more than once).
+    static void Shutdown();
+
+    static const ServiceSettings& Settings();
+    static AdMediation& Ads();
+    static EventAnalytics& Events();
+    static PurchaseAnalytics& Purchases();
+    static NetworkReachability& Network();
+    static BrowserOpener& Browser();
+
+    // Tests put their own implementations in place; ResetForTesting drops every service
+    // (analytics are flushed first).
+    static void SetAds(std::unique_ptr<AdMediation> ads);
+    static void SetEvents(std::unique_ptr<EventAnalytics> events);
+    static void SetPurchases(std::unique_ptr<PurchaseAnalytics> purchases);
+    static void SetNetwork(std::unique_ptr<NetworkReachability> network);
+    static void SetBrowser(std::unique_ptr<BrowserOpener> browser);
+    static void SetSettings(ServiceSettings settings, AdNetworkSettings ads);
+    static void ResetForTesting();
+};
+
+// Ticks the ad service once a frame, right after input (see World.h).
+class ServicesSystem : public WorldSystem {
+public:
+    explicit ServicesSystem(World& world) : _world(&world) {}
+    ~ServicesSystem() override;
+    void AfterInput() override;
+    int SystemOrder() const override { return -100; }
+
+private:
+    World* _world;
+};
+
+}  // namespace gr
