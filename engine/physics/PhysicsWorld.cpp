@@ -441,7 +441,8 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
             ++it;
         }
     }
-    if (_world.IsQuitting()) return;
+    // A world being shut down tells nobody: everything is going away together.
+    if (_world.IsQuitting() || _world.IsTearingDown()) return;
     for (Collider* other : others)
         if (other->_physics == this) SendTrigger(other, c, 2);
 }

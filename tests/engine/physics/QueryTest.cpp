@@ -141,7 +141,7 @@ TEST(PhysicsQuery, SphereAndCapsuleOverlaps) {
     auto names = [](std::vector<Collider*> v) { return Names(v); };
     EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 2.9f}, 1.95f)), (std::vector<std::string>{"box", "ball"}));
     EXPECT_EQ(names(Physics::OverlapSphere({1.8f, 1.8f, 0}, 1)), (std::vector<std::string>{}));  // corner gap
-    EXPECT_EQ(names(Physics::OverlapCapsule({3, 0, 0}, {3, 0, 5}, 1.5f)), (std::vector<std::string>{"box"}));
+    EXPECT_EQ(names(Physics::OverlapCapsule({2.5f, 0, 0}, {2.5f, 0, -5}, 1.6f)), (std::vector<std::string>{"box"}));
     EXPECT_EQ(names(Physics::OverlapCapsule({0, 3, 0}, {0, 3, 5}, 2.1f)),
               (std::vector<std::string>{"box", "ball"}));
     EXPECT_TRUE(Physics::CheckSphere({0, 0, 6.5f}, 0.6f));

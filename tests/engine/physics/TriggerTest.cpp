@@ -15,8 +15,8 @@ using Lines = std::vector<std::string>;
 
 // A trigger volume "zone" and a solid "mover" outside it, each with a recorder.
 struct Fixture {
-    World world;
     CallLog log;
+    World world;
     Node* zone;
     Node* mover;
     Fixture() {
@@ -133,8 +133,8 @@ TEST(PhysicsTrigger, CallbackThatDisablesItsTriggerGetsNothingMoreFromThePair) {
 }
 
 TEST(PhysicsTrigger, ChildCollidersReportToTheirBodyAndCarriedSawFires) {
-    World world;
     CallLog log;
+    World world;
     // A character carrying a saw on a child node, no body anywhere: moved by its parent.
     Node* character = world.CreateNode("character");
     Node* saw = BoxAt(world, "saw", {0, 0, 0}, {1, 1, 1}, 10, true, character);
