@@ -79,6 +79,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
         _localPosition = parent ? parent->InverseTransformPoint(wp) : wp;
         _localScale = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
     }
+    ++s_anyHierarchyVersion;
     MarkPoseDirty();
     _world->RefreshActivity(this);
 }
@@ -122,6 +123,7 @@ void Node::MarkPoseDirty() {
     // Children of a dirty node are dirty too; stop where a subtree already is.
     _worldDirty = true;
     ++_poseVersion;
+    ++s_anyPoseVersion;
     for (auto& c : _children) c->MarkPoseDirty();
 }
 

@@ -96,6 +96,10 @@ public:
 
     // Bumped whenever this node's world pose may have changed (own or an ancestor's change).
     std::uint64_t PoseVersion() const { return _poseVersion; }
+    // Bumped whenever any node's pose may have changed / any node changed parent, so that a
+    // cache over many nodes (the physics colliders) can tell cheaply that nothing moved.
+    static std::uint64_t AnyPoseVersion() { return s_anyPoseVersion; }
+    static std::uint64_t AnyHierarchyVersion() { return s_anyHierarchyVersion; }
 
     // --- components ------------------------------------------------------------------------
     // Adds a component. On a node active in the hierarchy its Awake and OnEnable run at once
@@ -173,6 +177,8 @@ private:
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
     std::uint64_t _poseVersion = 1;
+    static inline std::uint64_t s_anyPoseVersion = 1;
+    static inline std::uint64_t s_anyHierarchyVersion = 1;
 };
 
 // --- Component shortcuts -------------------------------------------------------------------

@@ -144,6 +144,8 @@ public:
     // scene torn down (OnDisable, OnDestroy) and the stored settings flushed again. Idempotent.
     void Quit();
     bool IsQuitting() const { return _quitting; }
+    // True while the world itself is being destroyed.
+    bool IsTearingDown() const { return _tearingDown; }
 
     // Called by the engine, never by game code.
     void RegisterComponent(Component* c);

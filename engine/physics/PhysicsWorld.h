@@ -1,0 +1,152 @@
+#pragma once
+// PhysicsWorld: the world's physics system (world.System<PhysicsWorld>()), on Bullet. Each
+// fixed step it brings colliders and kinematic bodies to their nodes' poses, steps the
+// simulation, writes dynamic bodies back to their nodes, and then delivers trigger and
+// collision callbacks. The static Physics functions forward to the current world's instance.
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/World.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btDbvtBroadphase;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btConvexShape;
+class btCollisionObject;
+struct btBroadphaseProxy;
+
+namespace gr {
+
+class CharacterController;
+
+class PhysicsWorld : public WorldSystem {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+
+    void FixedStep(float dt) override;
+    int SystemOrder() const override { return -100; }
+
+    // --- queries (see Physics.h for the contract) ------------------------------------------
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance, int layerMask,
+                 QueryTriggerInteraction q);
+    int RaycastNonAlloc(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> results,
+                        float maxDistance, int layerMask, QueryTriggerInteraction q);
+    std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                       int layerMask, QueryTriggerInteraction q);
+    int SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction,
+                           std::span<RaycastHit> results, float maxDistance, int layerMask,
+                           QueryTriggerInteraction q);
+    std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
+                                          float maxDistance, int layerMask, QueryTriggerInteraction q);
+    int OverlapSphereNonAlloc(const Vector3& center, float radius, std::span<Collider*> results, int layerMask,
+                              QueryTriggerInteraction q);
+    int OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                           std::span<Collider*> results, int layerMask, QueryTriggerInteraction q);
+    int OverlapCapsuleNonAlloc(const Vector3& p0, const Vector3& p1, float radius, std::span<Collider*> results,
+                               int layerMask, QueryTriggerInteraction q);
+    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction q);
+    std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                                      int layerMask, QueryTriggerInteraction q);
+    std::vector<Collider*> OverlapCapsule(const Vector3& p0, const Vector3& p1, float radius, int layerMask,
+                                          QueryTriggerInteraction q);
+
+    void SyncTransforms();
+    bool RaycastCollider(const Collider& c, const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                         float maxDistance);
+
+    // --- settings --------------------------------------------------------------------------
+    Vector3 Gravity() const { return _gravity; }
+    void SetGravity(const Vector3& g);
+    bool QueriesHitTriggers() const { return _queriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { _queriesHitTriggers = hit; }
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+    bool LayersCollide(int layer1, int layer2) const {
+        return ((_matrix[layer1 & 31] >> (layer2 & 31)) & 1u) != 0;
+    }
+    std::uint32_t CollisionMaskOf(int layer) const { return _matrix[layer & 31]; }
+
+    // Colliders and bodies in the world, creation order (for tests and tools).
+    const std::vector<Collider*>& Colliders() const { return _colliders; }
+    std::size_t TriggerPairCount() const { return _pairs.size(); }
+
+    // --- called by colliders, bodies and the capsule mover ---------------------------------
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void ColliderChanged(Collider* c);  // shape, trigger flag
+    void AddBody(Rigidbody* b);
+    void RemoveBody(Rigidbody* b);
+    void BodyChanged(Rigidbody* b);     // mass, kinematic, centre of mass
+    void SyncIfNeeded();
+    std::uint8_t MoveController(CharacterController& cc, const Vector3& delta);
+
+    // Internal, used by the broadphase filter.
+    bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+
+    struct Impl;
+
+private:
+    struct Pair {
+        Collider* a;  // created first
+        Collider* b;
+        std::uint32_t epochA, epochB;
+        std::uint64_t Key() const;
+    };
+    struct Contact {
+        Collider* a;
+        Collider* b;
+        std::uint32_t epochA, epochB;
+        Vector3 point, normalOnB;
+        std::uint64_t Key() const;
+    };
+
+    void UpdateColliderPose(Collider* c);
+    void BuildShape(Collider* c);
+    void ResolveBodies();
+    void RebuildBody(Rigidbody* b);
+    void Refilter(btCollisionObject* o);
+    void WriteBackBodies();
+    void ComputeTriggerPairs();
+    void DeliverTriggers();
+    void DeliverCollisions();
+    void SendTrigger(Collider* self, Collider* other, int kind);
+    void SendCollision(Collider* self, const Collision& c);
+    bool Queryable(const Collider* c, int layerMask, QueryTriggerInteraction q) const;
+
+    World& _world;
+    std::unique_ptr<Impl> _impl;
+    btDefaultCollisionConfiguration* _config = nullptr;
+    btCollisionDispatcher* _dispatcher = nullptr;
+    btDbvtBroadphase* _broadphase = nullptr;
+    btSequentialImpulseConstraintSolver* _solver = nullptr;
+    btDiscreteDynamicsWorld* _dynamics = nullptr;
+
+    Vector3 _gravity{0, -9.81f, 0};
+    bool _queriesHitTriggers = true;
+    std::array<std::uint32_t, 32> _matrix;
+
+    std::vector<Collider*> _colliders;  // in the world, creation order
+    std::vector<Rigidbody*> _bodies;    // in the world, creation order
+    bool _structureDirty = true;        // attachments to resolve
+    bool _anyShapeDirty = true;
+    std::uint64_t _syncedPoseVersion = 0;
+    std::uint64_t _syncedHierarchyVersion = 0;
+    bool _delivering = false;
+
+    std::vector<Pair> _pairs;         // trigger pairs overlapping after the last step, by key
+    std::vector<Pair> _newPairs;
+    std::vector<Pair> _events;        // scratch: (pair, kind) to deliver
+    std::vector<int> _eventKinds;
+    std::vector<Contact> _contacts;   // solid contacts with a body after the last step, by key
+    std::vector<Contact> _newContacts;
+    std::vector<Contact> _contactEvents;
+};
+
+}  // namespace gr
