@@ -1,7 +1,8 @@
 #pragma once
-// AnimatedProperties: what Color and Weight tracks write to. A component of the animated node
-// that implements it (a renderer's material colour, a blend-shape mesh, or the plain store
-// AnimatedValues below) receives the named values; the first such component on the node is used.
+// AnimatedProperties: what Color and Weight tracks write to when the driven node has a component
+// that implements it (the first one on the node is used; without one, colours go to the node's
+// renderer's material and weights to its skinned mesh). AnimatedValues below is a plain store of
+// the named values for game code to read.
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 

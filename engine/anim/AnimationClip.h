@@ -4,16 +4,22 @@
 // "Body/LeftArm" a descendant) and drives one property:
 //   Position, Scale  local vector (x, y, z)
 //   Rotation         local rotation, given as Euler angles in degrees (x, y, z; see Math::Euler)
-//   Color            an RGBA value named by `property`, written through AnimatedProperties
-//   Weight           a float (x) named by `property` (a blend weight), written the same way
-// A track is keyframed (one AnimCurve per component; a missing curve leaves that component at
-// the node's rest value) or procedural (a function of the clip time in seconds).
-#include "engine/anim/AnimCurve.h"
+//   Color            an RGBA colour named by `propertyName` ("_Color"): the node's
+//                    AnimatedProperties component if it has one, else its renderer's own material
+//   Weight           a float (x) named by `propertyName`: AnimatedProperties if there is one,
+//                    else the blend-shape weight of its skinned mesh
+// A track is keyframed (one Curve per component, over the clip time in seconds; a missing curve
+// leaves that component at the node's rest value) or procedural (a function of the clip time).
+// A relative track gives offsets from the node's rest pose instead of values, so one clip fits
+// rigs of any size: positions, colours and weights add to the rest value, scales multiply it,
+// rotations turn on from the rest rotation (missing components are 0, or 1 for scales).
+#include "engine/core/Curve.h"
 #include "engine/core/Math.h"
 #include "engine/scene/DataAsset.h"
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,11 +32,13 @@ struct AnimationTrack {
     std::string path;
     TrackProperty property = TrackProperty::Position;
     std::string propertyName;  // Color and Weight tracks: the named value they drive
-    std::array<std::optional<AnimCurve>, 4> curves;
+    std::array<std::optional<Curve>, 4> curves;
     std::function<Vector4(float time)> procedural;  // replaces the curves when set
+    bool relative = false;
 
-    // The track's value at `time`; components without a curve keep `rest`.
-    Vector4 Sample(float time, const Vector4& rest) const;
+    // The track's value at `time` (before `relative` is applied); components without a curve
+    // give `missing`.
+    Vector4 Sample(float time, const Vector4& missing) const;
 };
 
 // An event at `time` seconds of its clip: the animator calls the function of that name on its
@@ -42,6 +50,13 @@ struct AnimationEvent {
     int intParameter = 0;
     std::string stringParameter;
 };
+
+// Curves from (time, value) points, for authoring keyframed tracks. Smooth: each inner key's
+// tangent is the slope between its neighbours, the ends are flat. Linear: straight segments.
+// Stepped: each value holds until the next key.
+Curve SmoothCurve(std::initializer_list<std::pair<float, float>> points);
+Curve LinearCurve(std::initializer_list<std::pair<float, float>> points);
+Curve SteppedCurve(std::initializer_list<std::pair<float, float>> points);
 
 class AnimationClip : public DataAsset {
 public:
@@ -56,8 +71,8 @@ public:
 
     // Authoring helpers; each returns the new track for further edits.
     AnimationTrack& AddCurves(std::string path, TrackProperty property,
-                              std::optional<AnimCurve> x, std::optional<AnimCurve> y = std::nullopt,
-                              std::optional<AnimCurve> z = std::nullopt, std::optional<AnimCurve> w = std::nullopt);
+                              std::optional<Curve> x, std::optional<Curve> y = std::nullopt,
+                              std::optional<Curve> z = std::nullopt, std::optional<Curve> w = std::nullopt);
     AnimationTrack& AddProcedural(std::string path, TrackProperty property, std::function<Vector4(float)> f);
     // Color or Weight tracks.
     AnimationTrack& AddNamed(std::string path, TrackProperty property, std::string propertyName,

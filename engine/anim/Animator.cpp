@@ -4,6 +4,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/IKSolver.h"
 #include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 
 #include <algorithm>
@@ -23,7 +24,10 @@ struct Animator::Binding {
     Ref<Node> node;
     TrackProperty property = TrackProperty::Position;
     std::string name;
+    // Color and Weight tracks write to one of these, kept alive by `sinkOwner`.
     AnimatedProperties* sink = nullptr;
+    MaterialPtr material;
+    SkinnedMeshRenderer* skin = nullptr;
     Ref<Component> sinkOwner;
     Vector4 rest{0};
     Quaternion restRotation{1, 0, 0, 0};
@@ -149,13 +153,27 @@ void Animator::BindClip(const AnimationClip* clip) {
                             b.sinkOwner = comp.get();
                             break;
                         }
-                    if (!b.sink) {
-                        Log::Warning("Animator on '{}': clip '{}' drives '{}' of '{}', which has no animated properties",
+                    if (!b.sink && t.property == TrackProperty::Color) {
+                        if (auto* r = n->GetComponent<Renderer>()) {
+                            b.material = r->GetMaterial();  // this renderer's own copy
+                            if (b.material) b.sinkOwner = r;
+                        }
+                    }
+                    if (!b.sink && t.property == TrackProperty::Weight) {
+                        if (auto* r = n->GetComponent<SkinnedMeshRenderer>()) {
+                            b.skin = r;
+                            b.sinkOwner = r;
+                        }
+                    }
+                    if (!b.sinkOwner) {
+                        Log::Warning("Animator on '{}': clip '{}' drives '{}' of '{}', which has nothing to take it",
                                      GetNode()->Name(), clip->Name(), t.propertyName, n->Name());
                         tracks.push_back(-1);
                         continue;
                     }
-                    b.rest = b.sink->GetAnimatedProperty(b.name);
+                    if (b.sink) b.rest = b.sink->GetAnimatedProperty(b.name);
+                    else if (b.material) b.rest = b.material->GetColor(b.name);
+                    else b.rest = Vector4(b.skin->GetBlendShapeWeight(), 0, 0, 0);
                     break;
             }
             index = int(_bindings.size());
@@ -168,7 +186,7 @@ void Animator::BindClip(const AnimationClip* clip) {
 
 // --- parameters ------------------------------------------------------------------------------
 
-Animator::ParamValue* Animator::FindParam(int hash, AnimatorParameterType type) {
+Animator::ParamValue* Animator::FindParam(int hash, AnimatorParameterType type, std::string_view name) {
     EnsureBound();
     for (auto& p : _params) {
         if (p.hash != hash) continue;
@@ -177,21 +195,31 @@ Animator::ParamValue* Animator::FindParam(int hash, AnimatorParameterType type) 
     }
     if (std::find(_warned.begin(), _warned.end(), hash) == _warned.end()) {
         _warned.push_back(hash);
-        bool exists = std::any_of(_params.begin(), _params.end(), [&](const ParamValue& p) { return p.hash == hash; });
-        Log::Warning("Animator on '{}': {} parameter (hash {})", GetNode()->Name(),
-                     exists ? "wrong kind of" : "no such", hash);
+        const bool exists = std::any_of(_params.begin(), _params.end(), [&](const ParamValue& p) { return p.hash == hash; });
+        const std::string what = name.empty() ? fmt::format("hash {}", hash) : fmt::format("'{}'", name);
+        if (exists) Log::Warning("Animator on '{}': parameter {} is of another kind", GetNode()->Name(), what);
+        else Log::Warning("Animator on '{}': no parameter {}", GetNode()->Name(), what);
     }
     return nullptr;
 }
 
-void Animator::SetFloat(int hash, float v) { if (auto* p = FindParam(hash, AnimatorParameterType::Float)) p->f = v; }
-float Animator::GetFloat(int hash) { auto* p = FindParam(hash, AnimatorParameterType::Float); return p ? p->f : 0.0f; }
-void Animator::SetInteger(int hash, int v) { if (auto* p = FindParam(hash, AnimatorParameterType::Int)) p->i = v; }
-int Animator::GetInteger(int hash) { auto* p = FindParam(hash, AnimatorParameterType::Int); return p ? p->i : 0; }
-void Animator::SetBool(int hash, bool v) { if (auto* p = FindParam(hash, AnimatorParameterType::Bool)) p->b = v; }
-bool Animator::GetBool(int hash) { auto* p = FindParam(hash, AnimatorParameterType::Bool); return p ? p->b : false; }
-void Animator::SetTrigger(int hash) { if (auto* p = FindParam(hash, AnimatorParameterType::Trigger)) p->b = true; }
-void Animator::ResetTrigger(int hash) { if (auto* p = FindParam(hash, AnimatorParameterType::Trigger)) p->b = false; }
+using PT = AnimatorParameterType;
+void Animator::SetFloat(std::string_view n, float v) { if (auto* p = FindParam(StringToHash(n), PT::Float, n)) p->f = v; }
+void Animator::SetFloat(int hash, float v) { if (auto* p = FindParam(hash, PT::Float)) p->f = v; }
+float Animator::GetFloat(std::string_view n) { auto* p = FindParam(StringToHash(n), PT::Float, n); return p ? p->f : 0.0f; }
+float Animator::GetFloat(int hash) { auto* p = FindParam(hash, PT::Float); return p ? p->f : 0.0f; }
+void Animator::SetInteger(std::string_view n, int v) { if (auto* p = FindParam(StringToHash(n), PT::Int, n)) p->i = v; }
+void Animator::SetInteger(int hash, int v) { if (auto* p = FindParam(hash, PT::Int)) p->i = v; }
+int Animator::GetInteger(std::string_view n) { auto* p = FindParam(StringToHash(n), PT::Int, n); return p ? p->i : 0; }
+int Animator::GetInteger(int hash) { auto* p = FindParam(hash, PT::Int); return p ? p->i : 0; }
+void Animator::SetBool(std::string_view n, bool v) { if (auto* p = FindParam(StringToHash(n), PT::Bool, n)) p->b = v; }
+void Animator::SetBool(int hash, bool v) { if (auto* p = FindParam(hash, PT::Bool)) p->b = v; }
+bool Animator::GetBool(std::string_view n) { auto* p = FindParam(StringToHash(n), PT::Bool, n); return p ? p->b : false; }
+bool Animator::GetBool(int hash) { auto* p = FindParam(hash, PT::Bool); return p ? p->b : false; }
+void Animator::SetTrigger(std::string_view n) { if (auto* p = FindParam(StringToHash(n), PT::Trigger, n)) p->b = true; }
+void Animator::SetTrigger(int hash) { if (auto* p = FindParam(hash, PT::Trigger)) p->b = true; }
+void Animator::ResetTrigger(std::string_view n) { if (auto* p = FindParam(StringToHash(n), PT::Trigger, n)) p->b = false; }
+void Animator::ResetTrigger(int hash) { if (auto* p = FindParam(hash, PT::Trigger)) p->b = false; }
 
 bool Animator::HasParameter(int hash) {
     EnsureBound();
@@ -554,9 +582,18 @@ void Animator::SampleClip(const AnimationClip* clip, double normalizedTime, floa
         const int bi = (*tracks)[i];
         if (bi < 0) continue;
         Binding& b = _bindings[bi];
-        const Vector4 v = clip->tracks[i].Sample(float(t), b.rest);
+        const AnimationTrack& track = clip->tracks[i];
+        Vector4 v;
+        if (!track.relative) {
+            v = track.Sample(float(t), b.rest);
+        } else if (b.property == TrackProperty::Scale) {
+            v = b.rest * track.Sample(float(t), Vector4(1));
+        } else if (b.property != TrackProperty::Rotation) {
+            v = b.rest + track.Sample(float(t), Vector4(0));
+        }
         if (b.property == TrackProperty::Rotation) {
-            Quaternion q = Math::Euler(Vector3(v));
+            Quaternion q = track.relative ? b.restRotation * Math::Euler(Vector3(track.Sample(float(t), Vector4(0))))
+                                          : Math::Euler(Vector3(v));
             if (glm::dot(b.rotationSum, q) < 0) q = -q;
             b.rotationSum += q * weight;
         } else {
@@ -592,7 +629,16 @@ void Animator::WritePose() {
             }
             case TrackProperty::Color:
             case TrackProperty::Weight:
-                if (b.sinkOwner) b.sink->SetAnimatedProperty(b.name, b.sum + b.rest * restShare);
+                if (b.sinkOwner) {
+                    const Vector4 v = b.sum + b.rest * restShare;
+                    if (b.sink) {
+                        b.sink->SetAnimatedProperty(b.name, v);
+                    } else if (b.material) {
+                        if (b.material->GetColor(b.name) != v) b.material->SetColor(b.name, v);
+                    } else if (b.skin->GetBlendShapeWeight() != v.x) {
+                        b.skin->SetBlendShapeWeight(v.x);
+                    }
+                }
                 break;
         }
     }

@@ -91,22 +91,22 @@ public:
 
     // --- parameters ----------------------------------------------------------------------
     // Unknown names and the wrong kind are logged once per name and otherwise ignored.
-    void SetFloat(std::string_view name, float v) { SetFloat(StringToHash(name), v); }
+    void SetFloat(std::string_view name, float v);
     void SetFloat(int hash, float v);
-    float GetFloat(std::string_view name) { return GetFloat(StringToHash(name)); }
+    float GetFloat(std::string_view name);
     float GetFloat(int hash);
-    void SetInteger(std::string_view name, int v) { SetInteger(StringToHash(name), v); }
+    void SetInteger(std::string_view name, int v);
     void SetInteger(int hash, int v);
-    int GetInteger(std::string_view name) { return GetInteger(StringToHash(name)); }
+    int GetInteger(std::string_view name);
     int GetInteger(int hash);
-    void SetBool(std::string_view name, bool v) { SetBool(StringToHash(name), v); }
+    void SetBool(std::string_view name, bool v);
     void SetBool(int hash, bool v);
-    bool GetBool(std::string_view name) { return GetBool(StringToHash(name)); }
+    bool GetBool(std::string_view name);
     bool GetBool(int hash);
     // A trigger stays set until a transition consumes it or it is reset.
-    void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name)); }
+    void SetTrigger(std::string_view name);
     void SetTrigger(int hash);
-    void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name)); }
+    void ResetTrigger(std::string_view name);
     void ResetTrigger(int hash);
     bool HasParameter(int hash);
 
@@ -208,7 +208,8 @@ private:
 
     void EnsureBound();
     void BindClip(const AnimationClip* clip);
-    ParamValue* FindParam(int hash, AnimatorParameterType type);
+    // The parameter, or nullptr (logged once per name) when it is missing or of another kind.
+    ParamValue* FindParam(int hash, AnimatorParameterType type, std::string_view name = {});
     bool Alive() const;
     void ResetState();
 

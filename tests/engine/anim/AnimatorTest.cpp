@@ -2,6 +2,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/IKSolver.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "support/TestWorld.h"
 
@@ -19,7 +20,7 @@ AnimationClip* HoldX(World& w, const std::string& name, float x, float length = 
     auto* c = w.Assets().Create<AnimationClip>(name);
     c->length = length;
     c->loop = loop;
-    c->AddCurves("Body", TrackProperty::Position, AnimCurve::Constant(x));
+    c->AddCurves("Body", TrackProperty::Position, Curve::Constant(x));
     return c;
 }
 
@@ -292,12 +293,41 @@ TEST(AnimatorTest, ProceduralAndColourTracksAndRestPose) {
     clip->length = 1;
     clip->AddProcedural("Body", TrackProperty::Rotation, [](float t) { return Vector4(0, 0, 10 * t, 0); });
     clip->AddNamed("Body", TrackProperty::Color, "_Color", [](float t) { return Vector4(t, 0, 0, 1); });
+    // Relative tracks: offsets from the rest pose of a node that already stands and turns.
+    auto* wheel = w.CreateNode("Wheel", root);
+    wheel->SetLocalPosition({2, 0.5f, 0});
+    wheel->SetLocalEulerAngles({0, 90, 0});
+    clip->AddProcedural("Wheel", TrackProperty::Position, [](float t) { return Vector4(0, t, 0, 0); }).relative = true;
+    clip->AddProcedural("Wheel", TrackProperty::Rotation, [](float t) { return Vector4(90 * t, 0, 0, 0); }).relative = true;
     auto* a = root->AddComponent<Animator>();
     a->defaultClip = clip;
     test::Step(w, 8, kDt);
     EXPECT_NEAR(values->Get("_Color").x, 0.5f, 1e-5);
     EXPECT_NEAR(body->LocalEulerAngles().z, 5, 1e-3);
     EXPECT_EQ(body->LocalPosition(), Vector3(0, 1, 0));  // not driven: left alone
+    EXPECT_NEAR(Math::Distance(wheel->LocalPosition(), {2, 1, 0}), 0, 1e-5);
+    const Quaternion want = Math::Euler(0, 90, 0) * Math::Euler(45, 0, 0);
+    EXPECT_NEAR(Math::Angle(wheel->LocalRotation(), want), 0, 1e-2);
+}
+
+TEST(AnimatorTest, ColourTrackTintsTheRenderersOwnMaterial) {
+    World w;
+    auto shared = std::make_shared<Material>();
+    shared->SetMainColor({1, 1, 1, 1});
+    auto* root = w.CreateNode("Door");
+    auto* panel = w.CreateNode("Panel", root);
+    auto* renderer = panel->AddComponent<MeshRenderer>();
+    renderer->SetSharedMaterial(shared);
+    auto* clip = w.Assets().Create<AnimationClip>("flash");
+    clip->AddCurves("Panel", TrackProperty::Color, LinearCurve({{0, 1}, {1, 0}}));  // red only
+    clip->tracks.back().propertyName = "_Color";
+    clip->loop = false;
+    auto* a = root->AddComponent<Animator>();
+    a->defaultClip = clip;
+    test::Step(w, 4, kDt);
+    EXPECT_NEAR(renderer->GetSharedMaterial()->GetMainColor().x, 0.75f, 1e-5);
+    EXPECT_EQ(renderer->GetSharedMaterial()->GetMainColor().y, 1);  // no curve: the rest value
+    EXPECT_EQ(shared->GetMainColor(), Vector4(1, 1, 1, 1));          // others using it keep theirs
 }
 
 // --- inverse kinematics --------------------------------------------------------------------
