@@ -120,9 +120,9 @@ std::vector<Texture2DPtr> MakeFieldTextures(FieldShape shape, int side) {
             const float alpha = static_cast<float>(in) / (kSub * kSub);
             const float u = (x + 0.5f) / side, v = (y + 0.5f) / side;
             const std::size_t i = static_cast<std::size_t>(y) * side + x;
-            ps[i] = Color(Vector3(kFresh), alpha);
-            pa[i] = Color(Vector3(look.a(u, v)), alpha);
-            pb[i] = Color(Vector3(look.b(u, v)), alpha);
+            ps[i] = kFresh.WithAlpha(alpha);
+            pa[i] = look.a(u, v).WithAlpha(alpha);
+            pb[i] = look.b(u, v).WithAlpha(alpha);
         }
     }
     shapeTex->SetPixels(ps);

@@ -25,7 +25,7 @@ void Material::SetShader(std::shared_ptr<Shader> shader) {
 
 Color Material::GetColor(const std::string& p) const {
     auto it = _vectors.find(p);
-    return it == _vectors.end() ? Colors::kWhite : it->second;
+    return it == _vectors.end() ? Colors::kWhite : Color::FromVector4(it->second);
 }
 
 Vector4 Material::GetVector(const std::string& p) const {

@@ -28,7 +28,7 @@ public:
     const std::shared_ptr<Shader>& GetShader() const { return _shader; }
     void SetShader(std::shared_ptr<Shader> shader);
 
-    void SetColor(const std::string& property, const Color& c) { _vectors[property] = c; ++_version; }
+    void SetColor(const std::string& property, const Color& c) { _vectors[property] = c.ToVector4(); ++_version; }
     // Missing colours read as white (the neutral tint).
     Color GetColor(const std::string& property) const;
     void SetVector(const std::string& property, const Vector4& v) { _vectors[property] = v; ++_version; }

@@ -124,7 +124,7 @@ void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
             if (l->intensity > best) {
                 best = l->intensity;
                 L.sunDirection = l->GetNode()->Forward();
-                L.sunColor = Color(Vector3(l->color) * l->intensity, 1);
+                L.sunColor = Color(l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1);
             }
         } else if (l->intensity > 0 && l->range > 0) {
             points.push_back({Math::Distance(l->GetNode()->Position(), d.position) - l->range, l});
@@ -134,7 +134,7 @@ void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
     for (auto& p : points) {
         if (L.pointCount >= kMaxPointLights) break;
         L.pointPosition[L.pointCount] = Vector4(p.l->GetNode()->Position(), p.l->range);
-        L.pointColor[L.pointCount] = Vector4(Vector3(p.l->color) * p.l->intensity, 1);
+        L.pointColor[L.pointCount] = Vector4(Colors::Rgb(p.l->color) * p.l->intensity, 1);
         ++L.pointCount;
     }
 }

@@ -112,7 +112,7 @@ public:
 
 private:
     MeshPtr _mesh;
-    Color _builtColor{-1};
+    Color _builtColor{-1, -1, -1, -1};
     Vector2 _builtSize{0}, _builtPivot{-1};
     bool _builtFlip = false;
 };

@@ -44,7 +44,7 @@ Color Texture::Sample(Vector2 uv) const {
     const int ya = WrapIndex(y0, _height, _wrap), yb = WrapIndex(y0 + 1, _height, _wrap);
     const Color c00 = px[ya * _width + xa], c10 = px[ya * _width + xb];
     const Color c01 = px[yb * _width + xa], c11 = px[yb * _width + xb];
-    return glm::mix(glm::mix(c00, c10, tx), glm::mix(c01, c11, tx), ty);
+    return Color::LerpUnclamped(Color::LerpUnclamped(c00, c10, tx), Color::LerpUnclamped(c01, c11, tx), ty);
 }
 
 // --- Texture2D ------------------------------------------------------------------------------
@@ -70,7 +70,7 @@ void Texture2D::Reinitialize(int width, int height) {
 
 Color Texture2D::Store(const Color& c) const {
     if (_format == TextureFormat::RGBAFloat) return c;
-    return Color(Colors::ToByte(c.x), Colors::ToByte(c.y), Colors::ToByte(c.z), Colors::ToByte(c.w)) / 255.0f;
+    return Color(Colors::ToByte(c.r) / 255.0f, Colors::ToByte(c.g) / 255.0f, Colors::ToByte(c.b) / 255.0f, Colors::ToByte(c.a) / 255.0f);
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
@@ -91,6 +91,12 @@ bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
     return true;
 }
 
+bool Texture2D::SetPixels(const Vector4* pixels, std::size_t count) {
+    if (count != _pixels.size()) return false;
+    for (std::size_t i = 0; i < count; ++i) _pixels[i] = Store(Color::FromVector4(pixels[i]));
+    return true;
+}
+
 void Texture2D::Fill(const Color& c) { std::fill(_pixels.begin(), _pixels.end(), Store(c)); }
 
 void Texture2D::Apply() { ++_version; }
@@ -98,10 +104,10 @@ void Texture2D::Apply() { ++_version; }
 std::vector<std::uint8_t> Texture2D::ToRGBA8() const {
     std::vector<std::uint8_t> out(_pixels.size() * 4);
     for (std::size_t i = 0; i < _pixels.size(); ++i) {
-        out[i * 4 + 0] = Colors::ToByte(_pixels[i].x);
-        out[i * 4 + 1] = Colors::ToByte(_pixels[i].y);
-        out[i * 4 + 2] = Colors::ToByte(_pixels[i].z);
-        out[i * 4 + 3] = Colors::ToByte(_pixels[i].w);
+        out[i * 4 + 0] = Colors::ToByte(_pixels[i].r);
+        out[i * 4 + 1] = Colors::ToByte(_pixels[i].g);
+        out[i * 4 + 2] = Colors::ToByte(_pixels[i].b);
+        out[i * 4 + 3] = Colors::ToByte(_pixels[i].a);
     }
     return out;
 }

@@ -64,6 +64,8 @@ public:
     std::vector<Color> GetPixels() const { return _pixels; }
     // Exactly width x height colours; false (nothing changed) otherwise.
     bool SetPixels(const std::vector<Color>& pixels);
+    // The same from `count` RGBA float quadruples (no copy made first).
+    bool SetPixels(const Vector4* pixels, std::size_t count);
     void Fill(const Color& c);
     // Resizes (pixels cleared to transparent black).
     void Reinitialize(int width, int height);

@@ -63,8 +63,14 @@ void GrassGenerator::Generate(const ColorSet* colors) {
     data->GrassLeft = 1.0f;
     p.ClearCandidates();
     std::vector<FieldTexturePixels> pixels;
+    std::vector<ColorSet> cells;  // the textures' pixels as cell colours, alive while cached
+    cells.reserve(_grassTextures.size());
     for (const Texture2DPtr& t : _grassTextures)
-        if (t) pixels.push_back({sectorName + "/" + t->name, t->Width(), t->Height(), t->CpuPixels().data()});
+        if (t) {
+            auto& c = cells.emplace_back();
+            for (const Color& px : t->CpuPixels()) c.push_back(px.ToVector4());
+            pixels.push_back({sectorName + "/" + t->name, t->Width(), t->Height(), c.data()});
+        }
     p.CacheTextures(pixels, data->InitialGrassCount);
     const float d = p.GrassDensity();
     p.grassPositions.resize(FieldParams::kCellCount);
@@ -74,7 +80,7 @@ void GrassGenerator::Generate(const ColorSet* colors) {
     _grassGround = GetComponent<GrassGround>();
     if (colors) {
         data->ResetField(*colors);
-        if (_grassGround && !colors->empty()) _grassGround->Setup((*colors)[0]);
+        if (_grassGround && !colors->empty()) _grassGround->Setup(Color::FromVector4((*colors)[0]));
     } else {
         int v = 0;
         data->ResetField(v);
@@ -120,7 +126,10 @@ void GrassGenerator::Generate(const ColorSet* colors) {
         m->SetVertices(std::move(s.vertices));
         m->SetTriangles(std::move(s.triangles), 0);
         m->SetUV(std::move(s.uv));
-        m->SetColors(std::move(s.colors));
+        std::vector<Color> vertexColors;
+        vertexColors.reserve(s.colors.size());
+        for (const Vector4& c : s.colors) vertexColors.push_back(Color::FromVector4(c));
+        m->SetColors(std::move(vertexColors));
         m->SetNormals(std::move(s.normals));
         meshes[level] = m;
     }
@@ -132,7 +141,7 @@ void GrassGenerator::Generate(const ColorSet* colors) {
 
 void GrassGenerator::ResetGrass(const ColorSet& colors) {
     if (FieldData* data = Field.Get()) data->ResetField(colors);
-    if (_grassGround && !colors.empty()) _grassGround->Setup(colors[0]);
+    if (_grassGround && !colors.empty()) _grassGround->Setup(Color::FromVector4(colors[0]));
     ResetSector();
 }
 

@@ -61,7 +61,7 @@ void ShadowBlit::Refresh() {
     FieldData* data = _fieldData.Get();
     if (!data || !_grassAlpha) return;
     // Pixel x = column, y = row: the cell index is the pixel index.
-    if (!_grassAlpha->SetPixels(data->Params.grassColors)) return;
+    if (!_grassAlpha->SetPixels(data->Params.grassColors.data(), data->Params.grassColors.size())) return;
     _grassAlpha->Apply();
     Graphics::Blit(_grassAlpha.get(), _shadowTexture.get(), Vector2(scale, scale), Vector2(offset, offset));
     BlurInPlace(_shadowTexture, _blur);
@@ -129,7 +129,7 @@ bool TMP::WriteTga(const Texture2D& texture, const std::string& path) {
                                 static_cast<unsigned char>(h & 255), static_cast<unsigned char>(h >> 8), 32, 8};
     out.write(reinterpret_cast<const char*>(header), sizeof header);
     for (const Color& c : texture.CpuPixels()) {
-        const unsigned char px[4] = {Colors::ToByte(c.z), Colors::ToByte(c.y), Colors::ToByte(c.x), Colors::ToByte(c.w)};
+        const unsigned char px[4] = {Colors::ToByte(c.b), Colors::ToByte(c.g), Colors::ToByte(c.r), Colors::ToByte(c.a)};
         out.write(reinterpret_cast<const char*>(px), 4);
     }
     return static_cast<bool>(out);

@@ -246,10 +246,10 @@ struct GlBackend::Impl {
         } else {
             std::vector<std::uint8_t> bytes(px.size() * 4);
             for (std::size_t i = 0; i < px.size(); ++i) {
-                bytes[i * 4 + 0] = Colors::ToByte(px[i].x);
-                bytes[i * 4 + 1] = Colors::ToByte(px[i].y);
-                bytes[i * 4 + 2] = Colors::ToByte(px[i].z);
-                bytes[i * 4 + 3] = Colors::ToByte(px[i].w);
+                bytes[i * 4 + 0] = Colors::ToByte(px[i].r);
+                bytes[i * 4 + 1] = Colors::ToByte(px[i].g);
+                bytes[i * 4 + 2] = Colors::ToByte(px[i].b);
+                bytes[i * 4 + 3] = Colors::ToByte(px[i].a);
             }
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
@@ -400,14 +400,14 @@ struct GlBackend::Impl {
         const RenderSettings& s = *d.settings;
         if (b[kTime] >= 0) glUniform1f(b[kTime], d.time);
         if (b[kSunDirection] >= 0) glUniform3fv(b[kSunDirection], 1, glm::value_ptr(d.lights.sunDirection));
-        if (b[kSunColor] >= 0) glUniform3fv(b[kSunColor], 1, glm::value_ptr(Vector3(d.lights.sunColor)));
-        if (b[kAmbient] >= 0) glUniform3fv(b[kAmbient], 1, glm::value_ptr(Vector3(s.ambientLight)));
+        if (b[kSunColor] >= 0) glUniform3fv(b[kSunColor], 1, &d.lights.sunColor.r);
+        if (b[kAmbient] >= 0) glUniform3fv(b[kAmbient], 1, &s.ambientLight.r);
         if (b[kPointCount] >= 0) glUniform1i(b[kPointCount], d.lights.pointCount);
         if (b[kPointPosition] >= 0) glUniform4fv(b[kPointPosition], 8, glm::value_ptr(d.lights.pointPosition[0]));
         if (b[kPointColor] >= 0) glUniform4fv(b[kPointColor], 8, glm::value_ptr(d.lights.pointColor[0]));
-        if (b[kFogColor] >= 0) glUniform4fv(b[kFogColor], 1, glm::value_ptr(s.fogColor));
+        if (b[kFogColor] >= 0) glUniform4fv(b[kFogColor], 1, &s.fogColor.r);
         if (b[kFogRange] >= 0) glUniform2f(b[kFogRange], s.fog ? s.fogStartDistance : 0.0f, s.fog ? s.fogEndDistance : 0.0f);
-        if (b[kShadowColor] >= 0) glUniform4fv(b[kShadowColor], 1, glm::value_ptr(s.shadowColor));
+        if (b[kShadowColor] >= 0) glUniform4fv(b[kShadowColor], 1, &s.shadowColor.r);
     }
 
     void SetMaterialUniforms(GlProgram& gp, const Material* m, const Texture* mainOverride, const Vector4* mainST) {
@@ -644,7 +644,7 @@ void GlBackend::DrawCamera(const CameraDraw& d) {
     switch (d.camera->clearFlags) {
         case CameraClearFlags::SolidColor: {
             const Color& c = d.camera->backgroundColor;
-            glClearColor(c.x, c.y, c.z, c.w);
+            glClearColor(c.r, c.g, c.b, c.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
         }
@@ -762,7 +762,7 @@ void GlBackend::ReadBack(const RenderTexture& rt) {
         std::vector<std::uint8_t> bytes(px.size() * 4);
         glReadPixels(0, 0, rt.Width(), rt.Height(), GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
         for (std::size_t i = 0; i < px.size(); ++i)
-            px[i] = Color(bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2], bytes[i * 4 + 3]) / 255.0f;
+            px[i] = Color(bytes[i * 4] / 255.0f, bytes[i * 4 + 1] / 255.0f, bytes[i * 4 + 2] / 255.0f, bytes[i * 4 + 3] / 255.0f);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prevFbo));
 }

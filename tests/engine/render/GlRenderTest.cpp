@@ -24,10 +24,10 @@ protected:
     void TearDown() override { Graphics::SetBackend(nullptr); }
 
     static void ExpectNear(const Color& a, const Color& b, float eps = 2.0f / 255.0f) {
-        EXPECT_NEAR(a.x, b.x, eps);
-        EXPECT_NEAR(a.y, b.y, eps);
-        EXPECT_NEAR(a.z, b.z, eps);
-        EXPECT_NEAR(a.w, b.w, eps);
+        EXPECT_NEAR(a.r, b.r, eps);
+        EXPECT_NEAR(a.g, b.g, eps);
+        EXPECT_NEAR(a.b, b.b, eps);
+        EXPECT_NEAR(a.a, b.a, eps);
     }
 
     // A camera at the origin looking along +z into a 64 x 64 target.

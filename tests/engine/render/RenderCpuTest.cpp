@@ -14,10 +14,10 @@ namespace gr {
 namespace {
 
 void ExpectColorNear(const Color& a, const Color& b, float eps = 1.0f / 255.0f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-    EXPECT_NEAR(a.w, b.w, eps);
+    EXPECT_NEAR(a.r, b.r, eps);
+    EXPECT_NEAR(a.g, b.g, eps);
+    EXPECT_NEAR(a.b, b.b, eps);
+    EXPECT_NEAR(a.a, b.a, eps);
 }
 
 TEST(Texture2D, StoresBytesRoundedAndRefusesWrongSizes) {
@@ -25,11 +25,11 @@ TEST(Texture2D, StoresBytesRoundedAndRefusesWrongSizes) {
     t.SetPixel(1, 1, Color(0.5f, 0.25f, 1.2f, -1.0f));
     ExpectColorNear(t.GetPixel(1, 1), Color(128 / 255.0f, 64 / 255.0f, 1, 0), 1e-6f);
     EXPECT_FALSE(t.SetPixels(std::vector<Color>(7, Colors::kWhite)));
-    EXPECT_EQ(t.GetPixel(1, 1).x, 128 / 255.0f);  // unchanged
+    EXPECT_EQ(t.GetPixel(1, 1).r, 128 / 255.0f);  // unchanged
     Texture2D f(1, 1, TextureFormat::RGBAFloat);
     f.SetPixel(0, 0, Color(0.123f, 2.0f, -1.0f, 1));
-    EXPECT_FLOAT_EQ(f.GetPixel(0, 0).x, 0.123f);
-    EXPECT_FLOAT_EQ(f.GetPixel(0, 0).y, 2.0f);
+    EXPECT_FLOAT_EQ(f.GetPixel(0, 0).r, 0.123f);
+    EXPECT_FLOAT_EQ(f.GetPixel(0, 0).g, 2.0f);
 }
 
 TEST(Texture2D, SamplesWithFilterAndWrap) {

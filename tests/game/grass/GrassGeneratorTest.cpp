@@ -79,7 +79,7 @@ struct Sector {
 
 TEST(GrassGenerator, GeneratesTheWholeField) {
     Sector s;
-    ColorSet plain(FieldParams::kCellCount, Color(0.3f, 0.8f, 0.3f, 1));
+    ColorSet plain(FieldParams::kCellCount, Vector4(0.3f, 0.8f, 0.3f, 1));
     s.gen->Generate(&plain);
     FieldData* field = s.gen->Field.Get();
     ASSERT_TRUE(field);
@@ -95,7 +95,7 @@ TEST(GrassGenerator, GeneratesTheWholeField) {
     EXPECT_EQ(s.gen->PushMap()->Width(), N);
     EXPECT_FALSE(s.gen->PushMap()->HasDepth());
     const Color grey = s.gen->PushMap()->GetPixel(5, 5);
-    EXPECT_NEAR(grey.x, 0.5f, 0.01f);
+    EXPECT_NEAR(grey.r, 0.5f, 0.01f);
 
     Camera* cam = s.gen->FieldCamera.Get();
     ASSERT_TRUE(cam);
@@ -121,7 +121,7 @@ TEST(GrassGenerator, GeneratesTheWholeField) {
     EXPECT_EQ(s.gen->Placers()[0]->LevelSector(), 3);
     // The ground takes the set's first colour.
     auto groundMat = s.root->FindChild("Ground")->GetComponent<MeshRenderer>()->GetMaterial();
-    EXPECT_EQ(groundMat->GetColor("_GrassColor"), plain[0]);
+    EXPECT_EQ(groundMat->GetColor("_GrassColor"), Color::FromVector4(plain[0]));
     EXPECT_NEAR(groundMat->GetTextureScale("_MainTex").x, 1.0f, 1e-4f);
     EXPECT_NEAR(groundMat->GetTextureOffset("_MainTex").y, 0.0f, 1e-4f);
 }
@@ -156,7 +156,7 @@ TEST(GrassGenerator, ResetRefurnishesTheSector) {
     field->GrassLeft = 0;
 
     s.gen->LevelSector = 4;
-    s.gen->ResetGrass(ColorSet(FieldParams::kCellCount, Color(0.1f, 0.5f, 0.1f, 1)));
+    s.gen->ResetGrass(ColorSet(FieldParams::kCellCount, Vector4(0.1f, 0.5f, 0.1f, 1)));
     EXPECT_EQ(field->Params.CountUncut(), N * N);
     EXPECT_EQ(field->GrassLeft, 1.0f);
     EXPECT_TRUE(entry->ActiveSelf());
@@ -197,15 +197,15 @@ TEST(ShadowBlit, CellTextureFollowsTheCurrentFieldOnly) {
     blit->SetEnabled(true);
     s.gen->Field->Params.grassColors[2 * N + 3].w = 0;
     test::Step(s.world);
-    EXPECT_EQ(cells->GetPixel(3, 2).w, 0.0f);
-    EXPECT_EQ(cells->GetPixel(4, 2).w, 1.0f);
+    EXPECT_EQ(cells->GetPixel(3, 2).a, 0.0f);
+    EXPECT_EQ(cells->GetPixel(4, 2).a, 1.0f);
     // ...and a completed (disabled) field keeps its last image.
     blit->SetEnabled(false);
     s.gen->Field->Params.grassColors[2 * N + 4].w = 0;
     test::Step(s.world);
-    EXPECT_EQ(cells->GetPixel(4, 2).w, 1.0f);
+    EXPECT_EQ(cells->GetPixel(4, 2).a, 1.0f);
     blit->Reset();
-    EXPECT_EQ(cells->GetPixel(4, 2).w, 0.0f);
+    EXPECT_EQ(cells->GetPixel(4, 2).a, 0.0f);
     EXPECT_FALSE(blit->Enabled());
 }
 
@@ -233,12 +233,12 @@ TEST(GrassPush, RadiusVelocityAndPushNormals) {
 
     auto normals = TMP::Build();
     const Color right = normals->GetPixel(511, 255), bottom = normals->GetPixel(255, 0), centre = normals->GetPixel(255, 255);
-    EXPECT_NEAR(right.x, 1.0f, 0.01f);
-    EXPECT_NEAR(right.z, 0.5f, 0.01f);
-    EXPECT_NEAR(bottom.x, 0.5f, 0.01f);
-    EXPECT_NEAR(bottom.z, 0.0f, 0.01f);
-    EXPECT_NEAR(centre.x, 0.5f, 0.01f);
-    EXPECT_EQ(right.w, 1.0f);
+    EXPECT_NEAR(right.r, 1.0f, 0.01f);
+    EXPECT_NEAR(right.b, 0.5f, 0.01f);
+    EXPECT_NEAR(bottom.r, 0.5f, 0.01f);
+    EXPECT_NEAR(bottom.b, 0.0f, 0.01f);
+    EXPECT_NEAR(centre.r, 0.5f, 0.01f);
+    EXPECT_EQ(right.a, 1.0f);
 }
 
 }  // namespace
