@@ -43,14 +43,14 @@ struct Reader {
     }
 
     // [r, g, b] or [r, g, b, a], each 0..1; alpha defaults to 1.
-    bool Colour(const json& j, const std::string& field, Vector4& out) {
+    bool Colour(const json& j, const std::string& field, Color& out) {
         if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return Fail(field, "expected a colour [r, g, b] or [r, g, b, a], got " + j.dump());
         float c[4] = {0, 0, 0, 1};
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!Number(j[i], field + "[" + std::to_string(i) + "]", c[i])) return false;
             if (c[i] < 0 || c[i] > 1) return Fail(field + "[" + std::to_string(i) + "]", "expected a colour channel in 0..1, got " + j[i].dump());
         }
-        out = Vector4(c[0], c[1], c[2], c[3]);
+        out = Color(c[0], c[1], c[2], c[3]);
         return true;
     }
 };
@@ -86,7 +86,7 @@ Result<LevelManager::Settings> ParseLevelDesign(std::string_view text, std::stri
         if (!colours.is_array()) ok = r.Fail("fieldColors", "expected a list of colours, got " + colours.dump());
         else if (colours.empty()) ok = r.Fail("fieldColors", "the field colours (_fieldColors) must hold at least one colour");
         for (std::size_t i = 0; ok && i < colours.size(); ++i) {
-            Vector4 c;
+            Color c;
             ok = r.Colour(colours[i], "fieldColors[" + std::to_string(i) + "]", c);
             s.fieldColors.push_back(c);
         }

@@ -40,7 +40,7 @@ public:
         make("almostEmpty", almostEmpty, almostEmptyRec);
         settings.maxEnergy = 100;
         settings.currentPetEnergy = 100;
-        settings.fieldColors = {Vector4(1, 0, 0, 1), Vector4(0, 1, 0, 1), Vector4(0, 0, 1, 1), Vector4(1, 1, 0, 1)};
+        settings.fieldColors = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1), Color(1, 1, 0, 1)};
     }
 
     LevelManager::Channels Channels() {
@@ -292,7 +292,7 @@ TEST_F(LevelManagerTest, ColourRhythmContinuesAtTheGameWideIndex) {
         ResetClassWideState();
         StoreSavedGame();
         StoredSettings::SetInt("Level", c.savedLevel);
-        settings.fieldColors.assign(static_cast<std::size_t>(c.colours), Vector4(1));
+        settings.fieldColors.assign(static_cast<std::size_t>(c.colours), Color(1, 1, 1, 1));
         Node* node = world.Construct("LM", [&](Node& n) {
             manager = n.AddComponent<LevelManager>();
             manager->Configure(settings);
