@@ -172,7 +172,7 @@ void Animator::BindClip(const AnimationClip* clip) {
                         continue;
                     }
                     if (b.sink) b.rest = b.sink->GetAnimatedProperty(b.name);
-                    else if (b.material) b.rest = b.material->GetColor(b.name);
+                    else if (b.material) b.rest = b.material->GetColor(b.name).ToVector4();
                     else b.rest = Vector4(b.skin->GetBlendShapeWeight(), 0, 0, 0);
                     break;
             }
@@ -634,7 +634,7 @@ void Animator::WritePose() {
                     if (b.sink) {
                         b.sink->SetAnimatedProperty(b.name, v);
                     } else if (b.material) {
-                        if (b.material->GetColor(b.name) != v) b.material->SetColor(b.name, v);
+                        if (b.material->GetColor(b.name).ToVector4() != v) b.material->SetColor(b.name, Color::FromVector4(v));
                     } else if (b.skin->GetBlendShapeWeight() != v.x) {
                         b.skin->SetBlendShapeWeight(v.x);
                     }

@@ -325,9 +325,9 @@ TEST(AnimatorTest, ColourTrackTintsTheRenderersOwnMaterial) {
     auto* a = root->AddComponent<Animator>();
     a->defaultClip = clip;
     test::Step(w, 4, kDt);
-    EXPECT_NEAR(renderer->GetSharedMaterial()->GetMainColor().x, 0.75f, 1e-5);
-    EXPECT_EQ(renderer->GetSharedMaterial()->GetMainColor().y, 1);  // no curve: the rest value
-    EXPECT_EQ(shared->GetMainColor(), Vector4(1, 1, 1, 1));          // others using it keep theirs
+    EXPECT_NEAR(renderer->GetSharedMaterial()->GetMainColor().r, 0.75f, 1e-5);
+    EXPECT_EQ(renderer->GetSharedMaterial()->GetMainColor().g, 1);  // no curve: the rest value
+    EXPECT_EQ(shared->GetMainColor(), Color(1, 1, 1, 1));          // others using it keep theirs
 }
 
 // --- inverse kinematics --------------------------------------------------------------------
