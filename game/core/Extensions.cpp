@@ -1,8 +1,9 @@
 #include "game/core/Extensions.h"
 
-namespace gr {
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 
-Vector3 Extensions::GetScreenPosition(const UIRect& rect) { return GetScreenPosition(rect.WorldCorners()); }
+namespace gr {
 
 bool Extensions::IsObjectVisible(const Camera& camera, const Renderer& renderer) {
     const auto planes = camera.FrustumPlanes();

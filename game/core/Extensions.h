@@ -1,12 +1,15 @@
 #pragma once
 // Small numeric and screen-space helpers used across the game.
 #include "engine/core/Math.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "game/core/UIElementRegistry.h"
+
+#include <array>
 
 
 namespace gr {
+
+class Camera;
+class Renderer;
+class RectTransform;
 
 class Extensions {
 public:
@@ -22,8 +25,8 @@ public:
 
     // The world-space centre of a user-interface rectangle: the midpoint of its bottom-left and
     // top-right corners. Flying pickups aim at it.
-    static Vector3 GetScreenPosition(const UIRect& rect);
-    static Vector3 GetScreenPosition(const UIRect::Corners& corners) { return (corners[0] + corners[2]) * 0.5f; }
+    static Vector3 GetScreenPosition(const RectTransform& rect);
+    static Vector3 GetScreenPosition(const std::array<Vector3, 4>& corners) { return (corners[0] + corners[2]) * 0.5f; }
 
     // True when the renderer's world bounds touch the camera's view frustum (the six frustum
     // planes against the axis-aligned box).

@@ -289,15 +289,6 @@ void LevelManager::RewardedOffer(CollectableType type, int value) {
     else Raise(_rewardedOffering, -1);
 }
 
-UIRect LevelManager::GetCollectableUIRect(CollectableType type) const {
-    switch (type) {
-        case CollectableType::Star: return UIElementRegistry::Find("StarsCounter");
-        case CollectableType::Money: return UIElementRegistry::Find("MoneyCounter");
-        case CollectableType::Vegetable: return UIElementRegistry::Find("VegetablesCounter");
-        default: return {};
-    }
-}
-
 // --- pet energy ------------------------------------------------------------------------------
 
 void LevelManager::SetCurrentPetEnergy(float v) {

@@ -18,7 +18,6 @@
 #include "game/core/Countdown.h"
 #include "game/core/GameEvent.h"
 #include "game/core/Singleton.h"
-#include "game/core/UIElementRegistry.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +31,7 @@ class CharacterControll;
 class PetInventory;
 class InventoryCollection;
 class ParticleSystem;
+class RectTransform;
 
 class LevelManager : public Singleton<LevelManager> {
 public:
@@ -125,8 +125,9 @@ public:
     void PayCollectables(CollectableType type, int value, std::function<void()> onValidate, const std::string& sourcePayPlacement);
     // Raises the rewarded offer with the money short of `value`, or -1 to withdraw the offer.
     void RewardedOffer(CollectableType type, int value);
-    // The counter rectangle a pickup of this kind flies to (empty for None or when missing).
-    UIRect GetCollectableUIRect(CollectableType type) const;
+    // The counter rectangle a pickup of this kind flies to: the user-interface element named
+    // "StarsCounter", "MoneyCounter" or "VegetablesCounter"; nullptr for None or when missing.
+    RectTransform* GetCollectableUIRect(CollectableType type) const;
 
     // --- pet energy ------------------------------------------------------------------------
     float CurrentPetEnergy() const { return _currentPetEnergy; }

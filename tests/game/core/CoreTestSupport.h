@@ -9,7 +9,6 @@
 #include "game/core/GameEvent.h"
 #include "game/core/ObjectPooler.h"
 #include "game/core/Singleton.h"
-#include "game/core/UIElementRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,6 @@ inline void ResetClassWideState() {
     StoredSettings::DeleteAll();
     Application::ResetForTesting();
     RunReport::Reset();
-    UIElementRegistry::ResetForTesting();
     ObjectPooler::ResetForTesting();
     DateTimeText::SetClockForTesting({});
     Log::SetObserver({});

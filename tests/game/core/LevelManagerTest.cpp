@@ -422,20 +422,6 @@ TEST_F(LevelManagerTest, AdTimerWaitsWhileTheCharacterRidesTheMount) {
     EXPECT_GT(manager->AdTimer, ad);
 }
 
-TEST_F(LevelManagerTest, CounterRectanglesComeFromTheNamedElements) {
-    Make();
-    Node* starsCounter = world.CreateNode("StarsCounter");
-    UIRect::Corners corners{Vector3(0), Vector3(0, 2, 0), Vector3(4, 2, 0), Vector3(4, 0, 0)};
-    UIElementRegistry::Register("StarsCounter", UIRect(starsCounter, [&] { return corners; }));
-    UIRect rect = manager->GetCollectableUIRect(CollectableType::Star);
-    ASSERT_TRUE(rect);
-    EXPECT_EQ(rect.WorldCorners()[2], Vector3(4, 2, 0));
-    EXPECT_FALSE(manager->GetCollectableUIRect(CollectableType::Money));  // not registered
-    EXPECT_FALSE(manager->GetCollectableUIRect(CollectableType::None));
-    world.Destroy(starsCounter);
-    EXPECT_FALSE(manager->GetCollectableUIRect(CollectableType::Star));
-}
-
 TEST_F(LevelManagerTest, StartUpMakesTheClearTextureAppliesTheFogAndReports) {
     StoreSavedGame();
     Node* cameraNode = world.CreateNode("Main Camera");

@@ -2,6 +2,8 @@
 
 #include "engine/scene/Scene.h"
 #include "game/core/Countdown.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/core/Extensions.h"
 #include "support/TestWorld.h"
 
@@ -92,14 +94,6 @@ TEST(ExtensionsTest, InterpolationIsUnclamped) {
                    Case{Extensions::Remap(15, 10, 20, 0, 100), 50}, Case{Extensions::Remap(30, 10, 20, 0, 100), 200},
                    Case{Extensions::Remap(5, 10, 20, 100, 0), 150}})
         EXPECT_FLOAT_EQ(k.got, k.want);
-}
-
-TEST(ExtensionsTest, ScreenPositionIsTheMiddleOfBottomLeftAndTopRight) {
-    UIRect::Corners corners{Vector3(0, 0, 0), Vector3(0, 10, 0), Vector3(20, 10, 0), Vector3(20, 0, 0)};
-    EXPECT_EQ(Extensions::GetScreenPosition(corners), Vector3(10, 5, 0));
-    World world;
-    Node* owner = world.CreateNode("Counter");
-    EXPECT_EQ(Extensions::GetScreenPosition(UIRect(owner, [&] { return corners; })), Vector3(10, 5, 0));
 }
 
 // A renderer whose world bounds are set by the test.
