@@ -472,10 +472,8 @@ void PhysicsWorld::RemoveBody(Rigidbody* b) {
     std::erase(_bodies, b);
     b->_physics = nullptr;
     // Its colliders stay where they are, static or with the next body above.
-    for (Collider* c : b->_colliders) {
-        c->_body = nullptr;
-        c->_compoundIndex = -1;
-    }
+    std::vector<Collider*> colliders = b->_colliders;
+    for (Collider* c : colliders) SetColliderBody(c, nullptr);
     b->_colliders.clear();
     b->_children.clear();
     _structureDirty = true;
@@ -591,23 +589,28 @@ void PhysicsWorld::ResolveBodies() {
                     found = b;
                     break;
                 }
-        if (found == c->_body) continue;
-        if (c->_body) {
-            std::erase(c->_body->_colliders, c);
-            c->_body->_dirty = true;
-        }
-        c->_body = found;
-        c->_compoundIndex = -1;
-        if (found) {
-            auto& list = found->_colliders;
-            list.insert(std::lower_bound(list.begin(), list.end(), c, IdLess), c);
-            found->_dirty = true;
-        }
-        int flags = btCollisionObject::CF_STATIC_OBJECT;
-        if (c->_trigger || c->_body) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        c->_object->setCollisionFlags(flags);
-        Refilter(c->_object.get());
+        if (found != c->_body) SetColliderBody(c, found);
     }
+}
+
+void PhysicsWorld::SetColliderBody(Collider* c, Rigidbody* body) {
+    if (c->_body) {
+        std::erase(c->_body->_colliders, c);
+        c->_body->_dirty = true;
+    }
+    c->_body = body;
+    c->_compoundIndex = -1;
+    if (body) {
+        auto& list = body->_colliders;
+        list.insert(std::lower_bound(list.begin(), list.end(), c, IdLess), c);
+        body->_dirty = true;
+    }
+    // Static solid colliders are what bodies bounce off; the rest only report.
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c->_trigger || c->_body) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    c->_object->setCollisionFlags(flags);
+    Refilter(c->_object.get());
+    _anyShapeDirty = true;
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody* b) {
@@ -621,9 +624,11 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
         b->_body->setUserPointer(b);
     }
     btRigidBody* body = b->_body.get();
-    if (wasIn) {
+    if (wasIn && !(body->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT)) {
         b->_velocity = FromBt(body->getLinearVelocity());
         b->_angularVelocity = FromBt(body->getAngularVelocity());
+    }
+    if (wasIn) {
         _dynamics->removeRigidBody(body);
         b->_inDynamics = false;
     }
@@ -1290,75 +1295,84 @@ std::uint8_t PhysicsWorld::MoveController(CharacterController& cc, const Vector3
         if (!pushed) break;
     }
 
-    std::uint8_t flags = CollisionNone;
     Vector3 horizontal(delta.x, 0, delta.z);
     float vertical = delta.y;
     bool walking = !Math::IsNearlyZero(horizontal, 1e-12f);
-    float stepUp = walking ? cc.StepOffset() : 0;
+    const Vector3 from = pos;
 
-    // 1. up: the step height (to climb ledges) and any upward part of the move
-    float upDist = stepUp + std::max(vertical, 0.0f);
-    float climbed = 0;
-    if (upDist > 0) {
-        float f;
-        Vector3 n;
-        if (sweep(pos, up * upDist, f, n)) {
-            climbed = std::max(0.0f, f * upDist - skin);
-            if (vertical > 0) flags |= CollisionAbove;
-        } else {
-            climbed = upDist;
-        }
-        pos += up * climbed;
-    }
-    float stepped = std::min(climbed, stepUp);
-
-    // 2. sideways, sliding along what blocks
-    Vector3 remaining = horizontal;
-    for (int iter = 0; iter < 4 && !Math::IsNearlyZero(remaining, 1e-12f); ++iter) {
-        float len = Math::Magnitude(remaining);
-        float f;
-        Vector3 n;
-        if (!sweep(pos, remaining, f, n)) {
-            pos += remaining;
-            break;
-        }
-        Vector3 dir = remaining / len;
-        float advance = std::max(0.0f, f * len - skin);
-        pos += dir * advance;
-        Vector3 rest = dir * (len - advance);
-        if (n.y >= slopeCos && n.y > 1e-3f) {
-            rest -= n * glm::dot(rest, n);  // a walkable slope: along it, uphill included
-        } else {
-            flags |= CollisionSides;
-            Vector3 wall = Math::SafeNormalize(Vector3(n.x, 0, n.z));
-            if (Math::IsNearlyZero(wall)) break;
-            rest -= wall * glm::dot(rest, wall);
-            rest.y = 0;
-        }
-        remaining = rest;
-    }
-
-    // 3. down: back from the step, any downward part of the move, and (when not rising) down
-    // onto ground within the step height so that walking down stairs and slopes keeps contact
-    float downDist = stepped + std::max(-vertical, 0.0f);
-    float snap = vertical <= 0 ? cc.StepOffset() + skin : 0;
-    float total = downDist + snap;
-    if (total > 0) {
-        float f;
-        Vector3 n;
-        if (sweep(pos, -up * total, f, n)) {
-            float drop = std::max(0.0f, f * total - skin);
-            if (n.y >= slopeCos) {
-                pos -= up * drop;
-                flags |= CollisionBelow;
+    // One try of the move from `from`: up by the step height (to climb ledges) and any upward
+    // part, then sideways sliding along what blocks, then down again. Returns false when a
+    // step up ended on something too steep to stand on (the try without the step is better).
+    auto attempt = [&](float stepUp, Vector3& out, std::uint8_t& flags) {
+        flags = CollisionNone;
+        out = from;
+        float upDist = stepUp + std::max(vertical, 0.0f);
+        float climbed = 0;
+        if (upDist > 0) {
+            float f;
+            Vector3 n;
+            if (sweep(out, up * upDist, f, n)) {
+                climbed = std::max(0.0f, f * upDist - skin);
+                if (vertical > 0) flags |= CollisionAbove;
             } else {
-                pos -= up * std::min(drop, downDist);
-                flags |= CollisionSides;
+                climbed = upDist;
             }
-        } else {
-            pos -= up * downDist;
+            out += up * climbed;
         }
-    }
+        float stepped = std::min(climbed, stepUp);
+
+        Vector3 remaining = horizontal;
+        for (int iter = 0; iter < 4 && !Math::IsNearlyZero(remaining, 1e-12f); ++iter) {
+            float len = Math::Magnitude(remaining);
+            float f;
+            Vector3 n;
+            if (!sweep(out, remaining, f, n)) {
+                out += remaining;
+                break;
+            }
+            Vector3 dir = remaining / len;
+            float advance = std::max(0.0f, f * len - skin);
+            out += dir * advance;
+            Vector3 rest = dir * (len - advance);
+            if (n.y >= slopeCos && n.y > 1e-3f) {
+                rest -= n * glm::dot(rest, n);  // a walkable slope: along it, uphill included
+            } else {
+                flags |= CollisionSides;
+                Vector3 wall = Math::SafeNormalize(Vector3(n.x, 0, n.z));
+                if (Math::IsNearlyZero(wall)) break;
+                rest -= wall * glm::dot(rest, wall);
+                rest.y = 0;
+            }
+            remaining = rest;
+        }
+
+        // Down: back from the step, any downward part of the move, and (when not rising) onto
+        // ground within the step height, so that walking down stairs and slopes keeps contact.
+        float downDist = stepped + std::max(-vertical, 0.0f);
+        float snap = vertical <= 0 ? cc.StepOffset() + skin : 0;
+        float total = downDist + snap;
+        if (total > 0) {
+            float f;
+            Vector3 n;
+            if (sweep(out, -up * total, f, n)) {
+                float drop = std::max(0.0f, f * total - skin);
+                if (n.y >= slopeCos) {
+                    out -= up * drop;
+                    flags |= CollisionBelow;
+                } else {
+                    out -= up * std::min(drop, downDist);
+                    flags |= CollisionSides;
+                    if (stepped > 0) return false;
+                }
+            } else {
+                out -= up * downDist;
+            }
+        }
+        return true;
+    };
+
+    std::uint8_t flags;
+    if (!attempt(walking ? cc.StepOffset() : 0, pos, flags)) attempt(0, pos, flags);
 
     Vector3 moved = pos - start;
     if (!Math::IsNearlyZero(moved, 1e-14f)) {

@@ -110,6 +110,7 @@ private:
     void UpdateColliderPose(Collider* c);
     void BuildShape(Collider* c);
     void ResolveBodies();
+    void SetColliderBody(Collider* c, Rigidbody* body);
     void RebuildBody(Rigidbody* b);
     void Refilter(btCollisionObject* o);
     void WriteBackBodies();
