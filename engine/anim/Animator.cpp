@@ -48,8 +48,9 @@ void Animator::OnEnable() {
 }
 
 void Animator::ResetState() {
-    for (std::size_t i = 0; i < _params.size(); ++i) {
-        const auto& def = _boundController->parameters[i];
+    const AnimatorController* c = _boundController.Get();
+    for (std::size_t i = 0; c && i < _params.size() && i < c->parameters.size(); ++i) {
+        const auto& def = c->parameters[i];
         _params[i].f = def.defaultFloat;
         _params[i].i = def.defaultInt;
         _params[i].b = def.type == AnimatorParameterType::Trigger ? false : def.defaultBool;
@@ -67,13 +68,14 @@ void Animator::ResetState() {
 // --- binding ---------------------------------------------------------------------------------
 
 void Animator::EnsureBound() {
-    if (!_bound || _boundController != controller.Get() || _boundClip != defaultClip.Get()) Rebind();
+    if (!_bound || _boundControllerPtr != controller.Get() || _boundClip != defaultClip.Get()) Rebind();
 }
 
 void Animator::Rebind() {
     RestoreIK();
     _bound = true;
     _boundController = controller.Get();
+    _boundControllerPtr = controller.Get();
     _boundClip = defaultClip.Get();
     _bindings.clear();
     _clipTracks.clear();
@@ -230,7 +232,7 @@ bool Animator::HasParameter(int hash) {
 
 void Animator::Play(int stateHash, float normalizedTime) {
     EnsureBound();
-    const AnimatorController* c = _boundController;
+    const AnimatorController* c = _boundController.Get();
     int s = c ? c->FindState(stateHash) : -1;
     if (s < 0) {
         Log::Warning("Animator on '{}': no state (hash {}) to play", GetNode()->Name(), stateHash);
@@ -254,7 +256,7 @@ void Animator::Stop() { _clipPlaying = false; }
 
 void Animator::CrossFade(int stateHash, float seconds) {
     EnsureBound();
-    const AnimatorController* c = _boundController;
+    const AnimatorController* c = _boundController.Get();
     int s = c ? c->FindState(stateHash) : -1;
     if (s < 0) {
         Log::Warning("Animator on '{}': no state (hash {}) to blend to", GetNode()->Name(), stateHash);
@@ -485,7 +487,7 @@ void Animator::Evaluate(float dt) {
     RestoreIK();
     _events.clear();
     const float step = dt * speed;
-    const AnimatorController* c = _boundController;
+    const AnimatorController* c = _boundController.Get();
     if (c && !c->states.empty()) {
         ApplyPending();
         if (!Alive()) return;

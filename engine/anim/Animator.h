@@ -21,9 +21,12 @@
 //   7. the pose is sampled, blended and written to the nodes
 //   8. animation events whose clip time was passed in step 3 fire, in clip-time order, the
 //      current state's first; from a blend tree only its heaviest clip fires
-//   9. the IK pass: goals are cleared, OnAnimatorIK(0) runs on every AnimatorIKReceiver of the
-//      node, then the body position and rotation, the limbs (left foot, right foot, left hand,
-//      right hand) and the look-at are solved on `rig`
+//   9. the IK pass, when the node has an AnimatorIKReceiver: goals are cleared (no weight, at
+//      the limbs' animated pose), OnAnimatorIK(0) runs on every enabled receiver of the node,
+//      then the body position and rotation, the limbs (left foot, right foot, left hand, right
+//      hand, each a two-bone chain) and the look-at (spine, then head) are solved on `rig`
+// Callbacks may change parameters (seen from the next step on); an animator that a callback
+// deactivates or destroys stops its evaluation there.
 // Nodes that any clip of the controller (or the default clip) drives are owned by the animator:
 // each evaluation writes them, with their rest value (the pose when the animator bound) where no
 // playing clip drives them. Drive child nodes of a moving object, not the object itself.
@@ -240,7 +243,8 @@ private:
     void RememberForIK(Node* n);
 
     // Bound data
-    const AnimatorController* _boundController = nullptr;
+    Ref<AnimatorController> _boundController;             // reads empty once the asset is gone
+    const AnimatorController* _boundControllerPtr = nullptr;  // what was bound, to notice changes
     const AnimationClip* _boundClip = nullptr;
     bool _bound = false;
     std::vector<Binding> _bindings;

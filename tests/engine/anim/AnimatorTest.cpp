@@ -431,3 +431,21 @@ TEST(AnimatorTest, IKPassMovesBodyHandAndHeadForOneFrame) {
     test::Step(w, 1, kDt);
     EXPECT_NEAR(Math::Distance(p->hipsAt, {0, 0.7f, 0.2f}), 0, 1e-5);
 }
+
+TEST(AnimatorTest, ADestroyedControllerLeavesTheAnimatorIdle) {
+    World w;
+    auto* c = w.Assets().Create<AnimatorController>("c");
+    c->AddFloat("Speed");
+    c->AddState("Idle", HoldX(w, "idle", 3));
+    Rig r = MakeRig(w, c);
+    test::Step(w, 2, kDt);
+    ASSERT_TRUE(r.animator->GetCurrentAnimatorStateInfo().IsName("Idle"));
+    w.Assets().Destroy(c);
+    EXPECT_EQ(r.animator->GetCurrentAnimatorStateInfo().nameHash, 0);
+    EXPECT_FALSE(r.animator->IsPlaying());
+    test::Step(w, 2, kDt);
+    EXPECT_FALSE(r.animator->HasParameter(Animator::StringToHash("Speed")));
+    r.root->SetActive(false);
+    r.root->SetActive(true);
+    test::Step(w, 1, kDt);
+}
