@@ -1,6 +1,8 @@
 #include "content/Content.h"
 
 #include "content/game/GameScene.h"
+#include "content/services_showcase/ServicesShowcase.h"
+#include "content/sounds/GameSounds.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 
@@ -8,10 +10,12 @@ namespace gr::content {
 
 void RegisterContent() {
     Scene::Register("game", BuildGameScene);
+    Scene::Register("services-showcase", BuildServicesShowcase);
 }
 
 bool LoadAssets(World& world) {
     // Channels before anything that listens to them; then the designer data.
+    SynthesizeSounds(world);
     return LoadGameAssets(world);
 }
 

@@ -151,3 +151,12 @@ void ServicesSystem::AfterInput() {
 }
 
 }  // namespace gr
+
+namespace gr {
+
+void ServicesSystem::AfterLateUpdate() {
+    auto* net = dynamic_cast<SimulatedAdNetwork*>(S().ads.get());
+    _view.Sync(*_world, net ? net->Overlay() : nullptr);
+}
+
+}  // namespace gr

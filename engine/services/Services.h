@@ -8,6 +8,7 @@
 // ServicesSystem, which ticks the service right after input in every frame.
 #include "engine/core/Result.h"
 #include "engine/scene/World.h"
+#include "engine/services/AdCardView.h"
 #include "engine/services/AdMediation.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/BrowserOpener.h"
@@ -44,16 +45,20 @@ public:
     static void ResetForTesting();
 };
 
-// Ticks the ad service once a frame, right after input (see World.h).
+// Ticks the ad service once a frame, right after input (see World.h), and after LateUpdate
+// brings the simulated network's card to the screen.
 class ServicesSystem : public WorldSystem {
 public:
     explicit ServicesSystem(World& world) : _world(&world) {}
     ~ServicesSystem() override;
     void AfterInput() override;
+    void AfterLateUpdate() override;
     int SystemOrder() const override { return -100; }
+    const AdCardView& View() const { return _view; }
 
 private:
     World* _world;
+    AdCardView _view;
 };
 
 }  // namespace gr

@@ -236,7 +236,7 @@ void SimulatedAdNetwork::AdvanceShow(float dt, InputState& input) {
         Showing& s = *_showing;
         s.elapsed += dt;
         o.secondsLeft = std::max(0.0f, s.length - s.elapsed);
-        o.countdown = static_cast<int>(std::ceil(o.secondsLeft));
+        o.countdown = static_cast<int>(std::ceil(o.secondsLeft - 1e-3f));  // summed frame times run a hair over
         o.closeVisible = s.elapsed >= s.length;
         o.skipVisible = s.ad.format == AdFormat::Rewarded && !o.closeVisible;
         auto click = [&] {

@@ -3,6 +3,8 @@
 #include "engine/scene/World.h"
 #include "engine/services/Services.h"
 #include "engine/services/SimulatedAdNetwork.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -282,7 +284,17 @@ TEST_F(AdsFixture, TheCardSwallowsAllInputWhileItIsUp) {
     EXPECT_EQ(spy->clicks, 0);
     EXPECT_EQ(spy->keys, 1);
 
+    // The card is drawn on top of every canvas, counting down (2 s ad, 1 s seen).
+    const auto& view = world.GetSystem<ServicesSystem>()->View();
+    ASSERT_NE(view.Root(), nullptr);
+    EXPECT_TRUE(view.Root()->ActiveSelf());
+    EXPECT_EQ(view.CountdownText(), "1");
+    const auto& batches = UISystem::Of(world).Batches();
+    ASSERT_FALSE(batches.empty());
+    EXPECT_EQ(batches.back().canvas->sortingOrder, AdCardView::kSortingOrder);
+
     RunUntilClosed();
+    EXPECT_FALSE(view.Root()->ActiveSelf());
     in.MouseDown({10, 10});
     test::Step(world);
     EXPECT_EQ(spy->clicks, 1) << "input reaches the game again once the card is gone";
