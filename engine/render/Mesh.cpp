@@ -2,8 +2,14 @@
 
 namespace gr {
 
-void Mesh::SetVertices(std::vector<Vector3> v) {
+void Mesh::SetVertices(std::vector<Vector3>&& v) {
     _positions = std::move(v);
+    RecalculateBounds();
+    Touch();
+}
+
+void Mesh::SetVertices(const std::vector<Vector3>& v) {
+    _positions = v;
     RecalculateBounds();
     Touch();
 }
@@ -26,7 +32,18 @@ void Mesh::SetSubMeshCount(int count) {
     Touch();
 }
 
-bool Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
+bool Mesh::SetTriangles(const std::vector<std::uint32_t>& indices, int subMesh) {
+    if (subMesh < 0) return false;
+    const auto n = static_cast<std::uint32_t>(_positions.size());
+    for (auto i : indices)
+        if (i >= n) return false;
+    if (subMesh >= SubMeshCount()) _subMeshes.resize(subMesh + 1);
+    _subMeshes[subMesh] = indices;
+    Touch();
+    return true;
+}
+
+bool Mesh::SetTriangles(std::vector<std::uint32_t>&& indices, int subMesh) {
     if (subMesh < 0) return false;
     const auto n = static_cast<std::uint32_t>(_positions.size());
     for (auto i : indices)

@@ -34,11 +34,17 @@ public:
     const std::vector<Vector4>& BoneWeights() const { return _boneWeights; }
 
     // Setting the vertices recalculates the bounds; the other arrays must match their count.
-    void SetVertices(std::vector<Vector3> v);
-    void SetNormals(std::vector<Vector3> n) { _normals = std::move(n); Touch(); }
-    void SetColors(std::vector<Color> c) { _colors = std::move(c); Touch(); }
-    void SetUV(std::vector<Vector2> uv) { _uv = std::move(uv); Touch(); }
-    void SetUV2(std::vector<Vector2> uv) { _uv2 = std::move(uv); Touch(); }
+    // Each setter moves from an rvalue or copies into the mesh's existing storage.
+    void SetVertices(std::vector<Vector3>&& v);
+    void SetVertices(const std::vector<Vector3>& v);
+    void SetNormals(std::vector<Vector3>&& n) { _normals = std::move(n); Touch(); }
+    void SetNormals(const std::vector<Vector3>& n) { _normals = n; Touch(); }
+    void SetColors(std::vector<Color>&& c) { _colors = std::move(c); Touch(); }
+    void SetColors(const std::vector<Color>& c) { _colors = c; Touch(); }
+    void SetUV(std::vector<Vector2>&& uv) { _uv = std::move(uv); Touch(); }
+    void SetUV(const std::vector<Vector2>& uv) { _uv = uv; Touch(); }
+    void SetUV2(std::vector<Vector2>&& uv) { _uv2 = std::move(uv); Touch(); }
+    void SetUV2(const std::vector<Vector2>& uv) { _uv2 = uv; Touch(); }
     // Up to four bones per vertex; weights of a vertex should sum to 1.
     void SetBoneWeights(std::vector<Vector4> indices, std::vector<Vector4> weights);
     // One blend shape: per-vertex position (and optional normal) deltas at weight 1.
@@ -52,7 +58,8 @@ public:
     void SetSubMeshCount(int count);
     // Triangles (three indices each) of a sub-mesh; indices past the vertex count are refused
     // (false, nothing changed).
-    bool SetTriangles(std::vector<std::uint32_t> indices, int subMesh = 0);
+    bool SetTriangles(std::vector<std::uint32_t>&& indices, int subMesh = 0);
+    bool SetTriangles(const std::vector<std::uint32_t>& indices, int subMesh = 0);
     const std::vector<std::uint32_t>& GetTriangles(int subMesh = 0) const;
     int TriangleCount() const;  // over all sub-meshes
 
