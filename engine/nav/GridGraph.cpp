@@ -143,15 +143,56 @@ bool GridGraph::FindPath(const Vector3& start, const Vector3& goal, GridPath& ou
     }
 
     // The start's own node is skipped when the walker already stands in it.
-    for (std::size_t i = 0; i < out.nodes.size(); ++i) {
-        if (i == 0 && out.nodes.size() > 1 && NodeAt(start) == s) continue;
-        out.points.push_back(NodePosition(out.nodes[i]));
+    const std::size_t n = out.nodes.size();
+    if (!(n > 1 && NodeAt(start) == s)) out.points.push_back(NodePosition(out.nodes[0]));
+    std::size_t anchor = 0;  // the node of the last point
+    for (std::size_t i = 1; i < n;) {
+        // Smoothing: go straight on to the last node still in sight of the anchor.
+        std::size_t j = i;
+        if (smoothPaths)
+            while (j + 1 < n && LineOfSight(out.nodes[anchor], out.nodes[j + 1])) ++j;
+        out.points.push_back(NodePosition(out.nodes[j]));
+        anchor = j;
+        i = j + 1;
     }
     if (NodeAt(goal) == g) {
         const Vector3 exact(goal.x, _center.y, goal.z);
         if (out.nodes.size() == 1 && NodeAt(start) == s) out.points.clear();
         if (out.points.empty()) out.points.push_back(exact);
         else out.points.back() = exact;
+    }
+    return true;
+}
+
+bool GridGraph::LineOfSight(int a, int b) const {
+    if (!IsWalkable(a) || !IsWalkable(b)) return false;
+    int x = a % _width, z = a / _width;
+    const int bx = b % _width, bz = b / _width;
+    const int dx = bx - x, dz = bz - z;
+    const int stepX = dx > 0 ? 1 : -1, stepZ = dz > 0 ? 1 : -1;
+    // Along the segment from centre to centre, t runs 0..1; the first border on each axis is
+    // half a node away.
+    constexpr double kNever = 1e30;
+    const double deltaX = dx != 0 ? 1.0 / std::abs(dx) : kNever;
+    const double deltaZ = dz != 0 ? 1.0 / std::abs(dz) : kNever;
+    double nextX = dx != 0 ? 0.5 * deltaX : kNever;
+    double nextZ = dz != 0 ? 0.5 * deltaZ : kNever;
+    while (x != bx || z != bz) {
+        if (std::fabs(nextX - nextZ) < 1e-9) {
+            // Through a corner: both nodes beside it must be open, as for a diagonal step.
+            if (!IsWalkable(x + stepX, z) || !IsWalkable(x, z + stepZ)) return false;
+            x += stepX;
+            z += stepZ;
+            nextX += deltaX;
+            nextZ += deltaZ;
+        } else if (nextX < nextZ) {
+            x += stepX;
+            nextX += deltaX;
+        } else {
+            z += stepZ;
+            nextZ += deltaZ;
+        }
+        if (!IsWalkable(x, z)) return false;
     }
     return true;
 }

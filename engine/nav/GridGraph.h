@@ -10,7 +10,10 @@
 // Paths: A* over the 8 neighbours (straight steps cost 1, diagonal ones sqrt 2, times the node
 // size). A diagonal step is taken only when both straight nodes beside it are walkable, so a
 // path never cuts the corner of a blocked node. Start and goal snap to their nearest walkable
-// nodes. Searches reuse the graph's buffers: no allocation once they have grown.
+// nodes. With `smoothPaths` the points to walk skip every node that a straight line can pass
+// over walkable nodes only (corners included), so walkers cross open ground in straight lines
+// instead of the grid's 45-degree steps. Searches reuse the graph's buffers: no allocation once
+// they have grown.
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -24,7 +27,8 @@ struct GridNode {
 
 struct GridPath {
     std::vector<int> nodes;       // node indices from the start's node to the goal's
-    std::vector<Vector3> points;  // where to walk: node centres, the exact goal last when it is walkable
+    std::vector<Vector3> points;  // where to walk: node centres (fewer when smoothed), the exact
+                                  // goal last when it is walkable
     void Clear() { nodes.clear(); points.clear(); }
 };
 
@@ -34,6 +38,7 @@ public:
     int depth = 0;
     float nodeSize = 1;
     Vector3 center{0};
+    bool smoothPaths = true;
 
     void SetDimensions(int width, int depth, float nodeSize);
     // Rebuilds the nodes from the settings above: all walkable.
@@ -55,6 +60,10 @@ public:
     // Plans from `start` to `goal`. False (and an empty path) when no walkable node is
     // reachable from the start's nearest walkable node to the goal's.
     bool FindPath(const Vector3& start, const Vector3& goal, GridPath& out);
+
+    // True when the straight line between the centres of nodes a and b crosses walkable nodes
+    // only, and passes a corner only where both nodes beside it are walkable.
+    bool LineOfSight(int a, int b) const;
 
     // Changes whenever a scan or a walkable flag changes what paths can be found.
     std::uint64_t Version() const { return _version; }

@@ -1,6 +1,7 @@
 #include "engine/nav/PathAgent.h"
 
 #include "engine/nav/GridPathfinder.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 
@@ -13,12 +14,16 @@ float GroundDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x
 constexpr float kMoved = 1e-4f;  // a destination that moved less than this did not move
 }  // namespace
 
+void PathAgent::MoveWith(CharacterController* mover) {
+    Ref<CharacterController> ref(mover);
+    move = [ref](const Vector3& delta) {
+        if (CharacterController* c = ref.Get()) c->Move(delta);
+    };
+}
+
 GridGraph* PathAgent::Graph() const {
     GridPathfinder* p = pathfinder.Get();
-    if (!p) {
-        if (!_found) _found = GetWorld().FindObjectOfType<GridPathfinder>();
-        p = _found.Get();
-    }
+    if (!p) p = _found.Get();
     return p ? p->Graph(graphIndex) : nullptr;
 }
 
@@ -51,6 +56,8 @@ void PathAgent::SearchPath() {
     _searchedDestination = dest;
     _sinceSearch = 0;
     _waypoint = 0;
+    // The scene's pathfinder is looked up here only, not every frame.
+    if (!pathfinder && !_found) _found = GetWorld().FindObjectOfType<GridPathfinder>();
     GridGraph* g = Graph();
     if (!g) {
         _hasPath = false;
@@ -76,8 +83,8 @@ void PathAgent::Update() {
     const Vector3 dest = Destination();
     if (!_searched || GroundDistance(dest, _searchedDestination) >= kMoved) {
         SearchPath();
-    } else if (g && g->Version() != _searchedVersion && _sinceSearch >= repathRate) {
-        SearchPath();
+    } else if (_sinceSearch >= repathRate && (!g || g->Version() != _searchedVersion)) {
+        SearchPath();  // the graph changed, or there was none to plan on
     }
     if (!canMove || !_hasPath || dt <= 0) return;
 

@@ -8,8 +8,8 @@
 //
 // Moving the node: by default the agent sets the node's position itself. With `move` set it
 // gives the step it wants this frame (a world displacement) to that callback instead, for
-// example a capsule mover that resolves collisions; the next frame walks on from wherever the
-// node ended up. With `updateRotation` it turns the node toward where it walks, at most
+// example a capsule mover that resolves collisions (MoveWith); the next frame walks on from
+// wherever the node ended up. With `updateRotation` it turns the node toward where it walks, at most
 // `rotationSpeed` degrees per second.
 //
 // A destination that no path reaches (walled in, or no walkable node) leaves the agent standing
@@ -23,6 +23,7 @@
 
 namespace gr {
 
+class CharacterController;
 class GridPathfinder;
 
 class PathAgent : public Component {
@@ -37,6 +38,9 @@ public:
     Ref<GridPathfinder> pathfinder;      // the scene's first one when empty
     int graphIndex = 0;
     std::function<void(const Vector3& delta)> move;
+
+    // Routes the steps to a capsule mover (nothing moves while it is gone or disabled).
+    void MoveWith(CharacterController* mover);
 
     void SetDestination(const Vector3& p) { _destination = p; }
     Vector3 Destination() const;

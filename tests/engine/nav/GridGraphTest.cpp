@@ -1,6 +1,7 @@
 #include "engine/nav/GridGraph.h"
 #include "engine/nav/GridPathfinder.h"
 #include "engine/nav/PathAgent.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/scene/World.h"
 #include "support/TestWorld.h"
 
@@ -111,6 +112,34 @@ TEST(GridGraphTest, DiagonalStepsNeverCutACorner) {
     }
 }
 
+TEST(GridGraphTest, SmoothedPathsWalkStraightOverOpenNodesOnly) {
+    GridGraph g = Open10();
+    GridPath p;
+    ASSERT_TRUE(g.FindPath(At(0, 0), At(9, 3), p));
+    EXPECT_EQ(p.points.size(), 1u);  // open ground: straight to the goal
+    EXPECT_GT(p.nodes.size(), 2u);   // the nodes stay the grid's steps
+
+    for (int z = 0; z < 9; ++z) g.SetWalkable(5, z, false);
+    g.SetWalkable(2, 6, false);
+    ASSERT_TRUE(g.FindPath(At(1, 1), At(8, 1), p));
+    EXPECT_LT(p.points.size(), p.nodes.size());
+    // Every straight leg crosses walkable nodes only: sample it finely.
+    Vector3 from = At(1, 1);
+    for (const Vector3& to : p.points) {
+        for (int k = 0; k <= 200; ++k) {
+            const Vector3 q = from + (to - from) * (k / 200.0f);
+            EXPECT_TRUE(g.IsWalkable(g.NodeAt(q))) << q.x << "," << q.z;
+        }
+        from = to;
+    }
+    // A line through the corner between two blocked nodes is no line of sight.
+    GridGraph h = Open10();
+    h.SetWalkable(1, 0, false);
+    EXPECT_FALSE(h.LineOfSight(0, 11));
+    EXPECT_TRUE(h.LineOfSight(10, 1 + 2 * 10 + 1));
+    EXPECT_FALSE(h.LineOfSight(0, 2));  // straight through the blocked node
+}
+
 TEST(GridGraphTest, StartAndGoalSnapToTheNearestWalkableNode) {
     GridGraph g = Open10();
     for (int x = 0; x < 10; ++x) g.SetWalkable(x, 4, false);  // row 4 blocked
@@ -207,6 +236,20 @@ TEST(PathAgentTest, MoveCallbackGetsTheStepsInsteadOfTheNode) {
     EXPECT_GT(calls, 0);
     EXPECT_TRUE(s.agent->ReachedDestination());
     EXPECT_NEAR(Math::Distance(total, At(8, 4) - At(1, 4)), 0, 1e-3);
+}
+
+TEST(PathAgentTest, MoveWithRoutesTheStepsThroughACapsuleMover) {
+    AgentScene s;
+    auto* mover = s.rodent->AddComponent<CharacterController>();
+    mover->SetRadius(0.2f);
+    mover->SetHeight(0.5f);
+    s.agent->MoveWith(mover);
+    mover->SetEnabled(false);  // a disabled mover moves nothing
+    test::Step(s.world, 20, 0.05f);
+    EXPECT_EQ(s.rodent->Position(), At(1, 4) + Vector3(0, 0.25f, 0));
+    mover->SetEnabled(true);
+    test::Step(s.world, 200, 0.05f);
+    EXPECT_TRUE(s.agent->ReachedDestination());
 }
 
 TEST(PathAgentTest, DestinationOnABlockedNodeIsReachedAtTheNearestWalkable) {
