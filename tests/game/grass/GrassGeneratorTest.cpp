@@ -243,3 +243,24 @@ TEST(GrassPush, RadiusVelocityAndPushNormals) {
 
 }  // namespace
 }  // namespace gr
+
+namespace gr {
+namespace {
+
+TEST(GrassShaders, ParseWithTheirPasses) {
+    struct Case {
+        const char* name;
+        int passes;
+    };
+    for (const Case& c : {Case{"grass", 1}, Case{"grass_ground", 1}, Case{"grass_shadow", 1}, Case{"grass_blur", 2},
+                          Case{"grass_fading", 1}, Case{"grass_push", 1}}) {
+        auto s = Shader::Find(c.name);
+        ASSERT_TRUE(s) << c.name;
+        EXPECT_EQ(s->PassCount(), c.passes) << c.name;
+    }
+    // Both faces of a blade are drawn: the game camera sees their backs.
+    EXPECT_EQ(Shader::Find("grass")->passes[0].cull, CullMode::Off);
+}
+
+}  // namespace
+}  // namespace gr
