@@ -3,6 +3,7 @@
 #include "content/game/GameScene.h"
 #include "content/services_showcase/ServicesShowcase.h"
 #include "content/sounds/GameSounds.h"
+#include "content/grass/FieldsScene.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 
@@ -11,6 +12,7 @@ namespace gr::content {
 void RegisterContent() {
     Scene::Register("game", BuildGameScene);
     Scene::Register("services-showcase", BuildServicesShowcase);
+    grass::RegisterFieldsScene();
 }
 
 bool LoadAssets(World& world) {
