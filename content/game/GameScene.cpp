@@ -2,6 +2,7 @@
 
 #include "content/game/GameChannels.h"
 #include "content/game/LevelDesign.h"
+#include "content/grass/GrassContent.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
@@ -21,7 +22,9 @@ void BuildGameScene(Scene& scene) {
         Log::Error("game scene: the level design is not loaded ({})", LevelDesign::kFile);
         return;
     }
-    const LevelManager::Settings settings = design->settings;
+    LevelManager::Settings settings = design->settings;
+    grass::AddRoadTemplates(world, settings);
+    grass::AddStandIns(world);
     const LevelManager::Channels channels = LevelManagerChannels(world);
     world.Construct("LevelManager", [&](Node& node) {
         auto* manager = node.AddComponent<LevelManager>();

@@ -136,9 +136,5 @@ std::vector<Texture2DPtr> MakeFieldTextures(FieldShape shape, int side) {
     return out;
 }
 
-std::vector<Color> FieldPalette() {
-    return {Colors::FromHex(0x5cb84a), Colors::FromHex(0x8fcf3c), Colors::FromHex(0x3fa35b), Colors::FromHex(0xb5d84a),
-            Colors::FromHex(0x4fbf8f), Colors::FromHex(0x7fb83a)};
-}
 
 }  // namespace gr::content::grass

@@ -1,6 +1,6 @@
 #pragma once
 // The fields' pictures: shape textures (which cells hold grass, with soft half-transparent rims)
-// and picture colour variants, and the palette of plain field colours.
+// and picture colour variants. The plain field colours are in data/level.json.
 #include "engine/render/Texture.h"
 
 #include <string>
@@ -17,8 +17,5 @@ std::vector<Texture2DPtr> MakeFieldTextures(FieldShape shape, int side = 256);
 const char* ShapeName(FieldShape shape);
 // Whether (u, v) in 0..1 lies inside the shape.
 bool InsideShape(FieldShape shape, float u, float v);
-
-// Plain field colours, used in turn.
-std::vector<Color> FieldPalette();
 
 }  // namespace gr::content::grass

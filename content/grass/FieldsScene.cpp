@@ -20,16 +20,8 @@ void RegisterFieldsScene() {
             for (auto& child : sector->Children())
                 if (child->GetComponent<GrassGenerator>()) child->AddComponent<Generate>();
         }
-        Node* character = AddStandInCharacter(world, Vector3(8, 0, -2));
-        AddStandInCamera(world, character);
-        Node* sun = world.CreateNode("Sun");
-        sun->SetRotation(Math::Euler(50, 30, 0));
-        sun->AddComponent<Light>();
-        RenderSettings& r = world.System<RenderSystem>().settings;
-        r.fog = true;
-        r.fogColor = Colors::FromHex(0xbfe3f5);
-        r.fogStartDistance = 45.0f;
-        r.fogEndDistance = 140.0f;
+        AddStandIns(world);
+        world.System<RenderSystem>().settings.fogColor = Colors::FromHex(0xc7e6f7);
     });
 }
 

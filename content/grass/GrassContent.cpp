@@ -1,11 +1,9 @@
 #include "content/grass/GrassContent.h"
 
 #include "content/grass/FieldTextures.h"
-#if __has_include("engine/physics/Collider.h")
-#include "engine/physics/Collider.h"
-#define GR_GRASS_COLLIDERS 1
-#endif
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
@@ -17,15 +15,13 @@
 #include "game/grass/GrassGround.h"
 #include "game/grass/LODHandler.h"
 #include "game/grass/ShadowBlit.h"
-#if __has_include("game/player/CharacterControll.h")
 #include "game/player/CharacterControll.h"
-#define GR_GRASS_CHARACTER 1
-#endif
 
 #include <cmath>
 #include <map>
 
 namespace gr::content::grass {
+void AddBox(Node& node, const Vector3& size, const Vector3& center, bool trigger);
 namespace {
 
 constexpr float kField = 40.0f;
@@ -95,12 +91,7 @@ void BuildFence(World& world, Node* sector, const std::string& name, float z, co
         Node* seg = world.CreateNode("Fence" + std::to_string(i), segments);
         seg->SetLocalPosition(Vector3(2.0f + 4.0f * i, 0, z));
         seg->AddComponent<CutInteruction>()->Type = CutType::Fence;
-#ifdef GR_GRASS_COLLIDERS
-        auto* box = seg->AddComponent<BoxCollider>();
-        box->SetTrigger(true);
-        box->SetSize(Vector3(4.0f, 1.0f, 0.3f));
-        box->SetCenter(Vector3(0, 0.5f, 0));
-#endif
+        AddBox(*seg, Vector3(4.0f, 1.0f, 0.3f), Vector3(0, 0.5f, 0), true);
         Visual(world, seg, "Post", post, m.wood, Vector3(-2.0f, 0.45f, 0));
         Visual(world, seg, "RailLow", rail, m.wood, Vector3(0, 0.35f, 0));
         Visual(world, seg, "RailHigh", rail, m.wood, Vector3(0, 0.7f, 0));
@@ -210,9 +201,7 @@ void BuildSector(Node& root, const WorldContent& c, FieldShape shape, int varian
     for (int i = 0; i < 2; ++i) {
         Node* b = world.CreateNode(i == 0 ? "Entry" : "Exit", borders);
         b->SetLocalPosition(Vector3(i == 0 ? GrassGenerator::kEntryShift : kField + 0.6f, 1.0f, 0));
-#ifdef GR_GRASS_COLLIDERS
-        b->AddComponent<BoxCollider>()->SetSize(Vector3(0.4f, 2.0f, kField + 4.0f));
-#endif
+        AddBox(*b, Vector3(0.4f, 2.0f, kField + 4.0f), Vector3(0), false);
         gen->Borders.push_back(Ref<Node>(b));
     }
     BuildFence(world, &root, "FenceLeft", -kField / 2 - 0.5f, m);
@@ -320,9 +309,7 @@ Node* AddStandInCharacter(World& world, const Vector3& position) {
     GrassMaterials& m = Materials(world);
     Node* character = world.CreateNode("Character");
     character->SetPosition(position);
-#ifdef GR_GRASS_CHARACTER
     character->AddComponent<CharacterControll>();
-#endif
     Visual(world, character, "Body", Primitives::Capsule(0.45f, 1.8f), Lit(Colors::FromHex(0xf08a3c)), Vector3(0, 0.9f, 0));
     Visual(world, character, "Cap", Primitives::Sphere(0.3f), Lit(Colors::FromHex(0x3b6fd8)), Vector3(0, 1.85f, 0));
     Visual(world, character, "Saw", Primitives::Cylinder(0.7f, 0.08f, 20), Lit(Colors::FromHex(0x8a9099)), Vector3(0, 0.3f, 1.0f));
@@ -352,6 +339,28 @@ Node* AddStandInCamera(World& world, Node* character) {
                        static_cast<std::uint32_t>(Layers::Mask(Layers::kOverlay)));
     cam->AddComponent<FrustumPlanes>();
     return cam;
+}
+
+}  // namespace gr::content::grass
+
+namespace gr::content::grass {
+
+void AddRoadTemplates(World& world, LevelManager::Settings& settings) {
+    settings.sectorPrefabsList = SectorTemplates(world);
+    settings.crossroadPrefab = CrossroadTemplate(world);
+    settings.salesmanSectorPrefab = SalesmanSectorTemplate(world);
+}
+
+void AddStandIns(World& world) {
+    Node* character = AddStandInCharacter(world, Vector3(5.0f, 0, -3.0f));
+    AddStandInCamera(world, character);
+    Node* sun = world.CreateNode("Sun");
+    sun->SetRotation(Math::Euler(50, 30, 0));
+    sun->AddComponent<Light>();
+    RenderSettings& r = world.System<RenderSystem>().settings;
+    r.fog = true;
+    r.fogStartDistance = 45.0f;
+    r.fogEndDistance = 140.0f;
 }
 
 }  // namespace gr::content::grass

@@ -4,6 +4,7 @@
 // until those exist.
 #include "engine/render/Material.h"
 #include "engine/scene/Template.h"
+#include "game/core/LevelManager.h"
 
 #include <vector>
 
@@ -31,6 +32,13 @@ GrassMaterials& Materials(World& world);
 std::vector<Ref<Template>> SectorTemplates(World& world);
 Ref<Template> CrossroadTemplate(World& world);
 Ref<Template> SalesmanSectorTemplate(World& world);
+
+// The road's templates into the level manager's designer values: the sector templates, the
+// crossroad and the salesman sector.
+void AddRoadTemplates(World& world, LevelManager::Settings& settings);
+// Until the player and the game camera exist: the stand-in character at the start of the first
+// field, the camera, the sun and the distance fog.
+void AddStandIns(World& world);
 
 // A stand-in player (a capsule with a CharacterControll, its push shape on layer 13) at
 // `position`, and a camera where the game camera will stand, looking over its shoulder.

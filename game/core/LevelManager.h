@@ -20,6 +20,7 @@
 #include "game/core/Singleton.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@
 namespace gr {
 
 class CharacterControll;
+class FieldData;
+class GrassGenerator;
+class Node;
 class PetInventory;
 class InventoryCollection;
 class ParticleSystem;
@@ -152,6 +156,28 @@ public:
     const Countdown& ColorFieldsCountdown() const { return _colorFieldsCountdown; }
     const std::vector<Color>& FieldColors() const { return _fieldColors; }
 
+    // --- the chain of fields (LevelManagerChain.cpp) ----------------------------------------
+    // The field data and sector of the current field and of the one after it (nullptr when the
+    // chain has none there).
+    FieldData* CurrentField() const;
+    FieldData* NextField() const;
+    Node* CurrentSector() const;
+    Node* NextSector() const;
+    std::string CurrentFieldName() const;
+    std::string NextFieldName() const;
+    // Every field of the run in road order; positions below RecycledBelow() were recycled.
+    const std::vector<Ref<GrassGenerator>>& GetFields() const { return _fields; }
+    const std::deque<Ref<GrassGenerator>>& FieldsPool() const { return _fieldsPool; }
+    int RecycledBelow() const { return _recycledBelow; }
+    // Which texture colour variant fields take now: it changes every SectorsCount x 3 fields.
+    int GetTextureIndex() const;
+    // Cuts every cell of the current field.
+    void ForceClearLevel();
+    // Raises the crossroad channel with the position; returns where the next sector goes.
+    Vector3 InsertCrossroad(const Vector3& position);
+    // The blank push map, made on first use (a field may be built before start-up has run).
+    const Texture2DPtr& GetClearTexture();
+
     // --- saving ----------------------------------------------------------------------------
     // Writes the run's keys (does not flush). Also called by other subsystems right after they
     // change what is saved.
@@ -185,6 +211,16 @@ private:
 
     // Late tick, after the timers: counts the current field and completes it.
     void CheckCurrentField();
+
+    // The chain of fields.
+    bool CheckSectorTemplates();
+    void InitializeColorArrays();
+    const std::vector<Color>* NextFieldColors();
+    float CrossroadLength();
+    GrassGenerator* FieldAt(int position) const;
+    void AddNextField();
+    void UpdateQueue();
+    Routine CloseEnterDoor();
 
     // Subsystems that join later.
     void SaveEquippedItems();
@@ -235,6 +271,12 @@ private:
     std::vector<Color> _fieldColors;
     Countdown _colorFieldsCountdown{3};
     int _colorIndex = 0;
+    std::vector<Ref<GrassGenerator>> _fields;
+    std::deque<Ref<GrassGenerator>> _fieldsPool;
+    std::vector<std::vector<Color>> _fieldColorsList;
+    int _recycledBelow = 0;     // chain positions below this went back to the pool
+    bool _doorPending = false;  // a CloseEnterDoor sequence waits for the player
+    std::optional<float> _crossroadLength;
 
     int _saveVersion = kSaveVersion;
     int _levelCounter = 0;

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/World.h"
+#include "game/core/LevelManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +200,9 @@ int FieldParams::CountUncut() const {
 }  // namespace gr
 
 namespace gr {
-// Until the level manager's chain exists the variant index counts from 0.
-void FieldParams::ResetField(int& textureIndex) { ResetFieldVariant(0, textureIndex); }
+void FieldParams::ResetField(int& textureIndex) {
+    World* world = World::Current();
+    LevelManager* lm = world ? world->FindObjectOfType<LevelManager>(true) : nullptr;
+    ResetFieldVariant(lm ? lm->GetTextureIndex() : 0, textureIndex);
+}
 }  // namespace gr

@@ -5,10 +5,8 @@
 #include "engine/scene/World.h"
 
 namespace gr {
-namespace {
-// The trigger volume over the grass: a box trigger once colliders exist.
-void AddGrassTriggerVolume(Node&, const Vector3&) {}
-}  // namespace
+
+void AddGrassTriggerVolume(Node& node, const Vector3& size);
 
 std::function<void(Node&)> FrustumCulling::OnTriggerCreated;
 

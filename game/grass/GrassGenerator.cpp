@@ -6,6 +6,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "game/core/Layers.h"
+#include "game/core/LevelManager.h"
 #include "game/grass/CutInteruction.h"
 #include "game/grass/EntitiesPlacer.h"
 #include "game/grass/FieldData.h"
@@ -15,8 +16,14 @@
 
 namespace gr {
 
-// The blank push map (mid grey). Until the level manager holds one, each field makes its own.
-Texture2DPtr PushMapClearTexture() { return Texture2D::Solid(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE, Colors::kGrey); }
+namespace {
+// The level manager's blank push map, made on first use; a field outside any game (no level
+// manager) gets one of its own.
+Texture2DPtr PushMapClearTexture() {
+    if (LevelManager* lm = World::Current()->FindObjectOfType<LevelManager>(true)) return lm->GetClearTexture();
+    return Texture2D::Solid(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE, Colors::kGrey);
+}
+}  // namespace
 
 Node* GrassGenerator::Sector() const { return node().Parent(); }
 

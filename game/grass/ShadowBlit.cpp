@@ -5,6 +5,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
+#include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
 
 #include <fstream>
@@ -138,5 +139,11 @@ bool TMP::WriteTga(const Texture2D& texture, const std::string& path) {
 }  // namespace gr
 
 namespace gr {
-void GrassPush::Update() {}
+void GrassPush::Start() { _levelManager = GetWorld().FindObjectOfType<LevelManager>(true); }
+
+void GrassPush::Update() {
+    LevelManager* lm = _levelManager.Get();
+    FieldData* field = lm ? lm->CurrentField() : nullptr;
+    if (field && field->Params.grassMaterial) field->Params.grassMaterial->SetVector("_PushPos", PushPosition());
+}
 }  // namespace gr

@@ -10,6 +10,7 @@
 namespace gr {
 
 class FieldData;
+class LevelManager;
 class MeshRenderer;
 
 class ShadowBlit : public Component {
@@ -70,9 +71,13 @@ private:
 class GrassPush : public Component {
 public:
     float _radiusThreshold = 0.2f;
+    void Start() override;
     void Update() override;
     // The push position this mover sets on a grass material.
     Vector4 PushPosition() const;
+
+private:
+    Ref<LevelManager> _levelManager;
 };
 
 // TMP: makes the radial push-normal texture the push shapes use (512 x 512: each pixel points
