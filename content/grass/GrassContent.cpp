@@ -40,7 +40,7 @@ CpuPassKernel BlurKernel(int axis) {
         Vector2 step = ctx.texelSize * (spread > 0 ? spread : 1.5f);
         step[1 - axis] = 0;
         Color sum = ctx.Sample(uv) * w[0];
-        for (int i = 1; i < 5; ++i) sum += (ctx.Sample(uv + step * float(i)) + ctx.Sample(uv - step * float(i))) * w[i];
+        for (int i = 1; i < 5; ++i) sum = sum + (ctx.Sample(uv + step * float(i)) + ctx.Sample(uv - step * float(i))) * w[i];
         return sum;
     };
 }

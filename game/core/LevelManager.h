@@ -215,7 +215,7 @@ private:
     // The chain of fields.
     bool CheckSectorTemplates();
     void InitializeColorArrays();
-    const std::vector<Color>* NextFieldColors();
+    const std::vector<Vector4>* NextFieldColors();
     float CrossroadLength();
     GrassGenerator* FieldAt(int position) const;
     void AddNextField();
@@ -273,7 +273,7 @@ private:
     int _colorIndex = 0;
     std::vector<Ref<GrassGenerator>> _fields;
     std::deque<Ref<GrassGenerator>> _fieldsPool;
-    std::vector<std::vector<Color>> _fieldColorsList;
+    std::vector<std::vector<Vector4>> _fieldColorsList;  // cell colour sets, one per field colour
     int _recycledBelow = 0;     // chain positions below this went back to the pool
     bool _doorPending = false;  // a CloseEnterDoor sequence waits for the player
     std::optional<float> _crossroadLength;

@@ -98,10 +98,10 @@ void LevelManager::ForceClearLevel() {
 
 void LevelManager::InitializeColorArrays() {
     _fieldColorsList.clear();
-    for (const Vector4& c : _fieldColors) _fieldColorsList.emplace_back(FieldParams::kCellCount, c);
+    for (const Color& c : _fieldColors) _fieldColorsList.emplace_back(FieldParams::kCellCount, c.ToVector4());
 }
 
-const std::vector<Color>* LevelManager::NextFieldColors() {
+const ColorSet* LevelManager::NextFieldColors() {
     const bool textured = _colorFieldsCountdown.Thick();
     if (textured || _illustrationsOnly || _fieldColorsList.empty()) return nullptr;
     const ColorSet* set = &_fieldColorsList[_colorIndex];

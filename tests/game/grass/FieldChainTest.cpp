@@ -90,7 +90,7 @@ public:
         settings.crossroadPrefab = Ref<Template>(MakeTemplate(world, "Crossroad", [](Node& root) {
             root.GetWorld().CreateNode("End", &root)->SetLocalPosition({kCrossroad, 0, 0});
         }));
-        settings.fieldColors = {Vector4(1, 0, 0, 1), Vector4(0, 1, 0, 1), Vector4(0, 0, 1, 1), Vector4(1, 1, 0, 1)};
+        settings.fieldColors = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1), Color(1, 1, 0, 1)};
         character = world.CreateNode("Character");
         character->AddComponent<CharacterControll>();
         character->SetPosition({3, 0, 0});
