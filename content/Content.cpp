@@ -1,9 +1,9 @@
 #include "content/Content.h"
 
 #include "content/game/GameScene.h"
+#include "content/grass/FieldsScene.h"
 #include "content/services_showcase/ServicesShowcase.h"
 #include "content/sounds/GameSounds.h"
-#include "content/grass/FieldsScene.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 
