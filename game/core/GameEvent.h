@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
     // Loading the asset forgets every listener of an earlier load.
     void OnEnable() override {
         if (_raiseDepth > 0) {
-            std::fill(eventListeners.begin(), eventListeners.end(), nullptr);
+            for (Entry& e : eventListeners) e = Entry{};
             _holes = true;
         } else {
             eventListeners.clear();
@@ -50,16 +51,18 @@ public:
 
     void RegisterListener(Listener* listener) {
         if (!listener || Contains(listener)) return;
-        eventListeners.push_back(listener);
+        if (_raiseDepth == 0) std::erase_if(eventListeners, [](const Entry& e) { return !e.Live(); });
+        const Object* object = dynamic_cast<const Object*>(listener);
+        eventListeners.push_back(Entry{listener, object ? object->Link() : nullptr});
     }
 
     void UnregisterListener(Listener* listener) {
-        auto it = std::find(eventListeners.begin(), eventListeners.end(), listener);
+        auto it = Find(listener);
         if (it == eventListeners.end() || !listener) return;
         if (_raiseDepth > 0) {
             // A raise is walking the list by index: leave a hole so that no entry moves under it.
             // The holes are closed once the outermost raise is done.
-            *it = nullptr;
+            *it = Entry{};
             _holes = true;
         } else {
             eventListeners.erase(it);
@@ -73,11 +76,13 @@ public:
         const std::size_t n = eventListeners.size();
         ++_raiseDepth;
         for (std::size_t i = n; i-- > 0;) {
-            Listener* l = eventListeners[i];
-            if (l) l->OnEventRaised(item);
+            const Entry& e = eventListeners[i];
+            if (!e.Live()) continue;
+            Listener* l = e.listener;
+            l->OnEventRaised(item);
         }
         if (--_raiseDepth == 0 && _holes) {
-            std::erase(eventListeners, nullptr);
+            std::erase_if(eventListeners, [](const Entry& e) { return !e.listener; });
             _holes = false;
         }
     }
@@ -85,21 +90,33 @@ public:
     // One line per listener in registration order: "<scene>: <node name> (<class>)".
     std::vector<std::string> GetListeners() const {
         std::vector<std::string> out;
-        for (Listener* l : eventListeners)
-            if (l) out.push_back(l->ListenerSceneName() + ": " + l->ListenerText());
+        for (const Entry& e : eventListeners)
+            if (e.Live()) out.push_back(e.listener->ListenerSceneName() + ": " + e.listener->ListenerText());
         return out;
     }
 
     std::size_t ListenerCount() const {
-        return static_cast<std::size_t>(std::count_if(eventListeners.begin(), eventListeners.end(), [](Listener* l) { return l != nullptr; }));
+        return static_cast<std::size_t>(std::count_if(eventListeners.begin(), eventListeners.end(), [](const Entry& e) { return e.Live(); }));
     }
-    bool Contains(const Listener* listener) const {
-        return listener && std::find(eventListeners.begin(), eventListeners.end(), listener) != eventListeners.end();
-    }
+    bool Contains(const Listener* listener) const { return listener && Find(listener) != eventListeners.end(); }
 
 private:
     // Not owned: listener components unregister themselves when they are disabled or destroyed.
-    std::vector<Listener*> eventListeners;
+    // A listener that is also a scene object is passed over once it is destroyed, even if it
+    // never unregistered (its channel was replaced while it was registered).
+    struct Entry {
+        Listener* listener = nullptr;
+        std::shared_ptr<ObjectLink> link;
+        bool Live() const { return listener && (!link || link->target); }
+    };
+    auto Find(const Listener* listener) const {
+        return std::find_if(eventListeners.begin(), eventListeners.end(), [&](const Entry& e) { return e.listener == listener && e.Live(); });
+    }
+    auto Find(const Listener* listener) {
+        return std::find_if(eventListeners.begin(), eventListeners.end(), [&](const Entry& e) { return e.listener == listener && e.Live(); });
+    }
+
+    std::vector<Entry> eventListeners;
     int _raiseDepth = 0;
     bool _holes = false;
 };

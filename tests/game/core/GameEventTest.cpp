@@ -194,6 +194,19 @@ TEST_F(GameEventTest, ReplacingTheChannelRegistersNothing) {
     a->SetGameEvent(channel);
 }
 
+TEST_F(GameEventTest, ADestroyedListenerThatNeverUnregisteredIsPassedOver) {
+    auto* other = world.Assets().Create<IntEvent>("Other");
+    auto* a = Make("A", channel);
+    Make("B", channel);
+    a->SetGameEvent(other);  // still registered with `channel`, which it no longer names
+    world.Destroy(a->GetNode());
+    Step(world, 1);  // its memory is gone
+    channel->Raise(1);
+    EXPECT_THAT(calls, ElementsAre("B"));
+    EXPECT_EQ(channel->ListenerCount(), 1u);
+    EXPECT_EQ(channel->GetListeners().size(), 1u);
+}
+
 TEST_F(GameEventTest, EnablingTheAssetForgetsEarlierListeners) {
     Recorder<int> a;
     channel->RegisterListener(&a);

@@ -337,23 +337,27 @@ TEST_F(LevelManagerTest, AutoSaveWritesTheRunAndFocusLossAndPauseSaveIt) {
 }
 
 // Quitting saves while the singletons still answer, before anything hears of the quit.
+struct QuitSeen {
+    bool managerOnPause = false;
+    int moneysAtQuit = -1;
+};
 class QuitWitness : public Component {
 public:
     void OnApplicationPause(bool paused) override {
-        if (paused) sawManagerOnPause = LevelManager::Instance() != nullptr;
+        if (paused) seen->managerOnPause = LevelManager::Instance() != nullptr;
     }
-    void OnApplicationQuit() override { moneysAtQuit = StoredSettings::GetInt("Moneys", -1); }
-    bool sawManagerOnPause = false;
-    int moneysAtQuit = -1;
+    void OnApplicationQuit() override { seen->moneysAtQuit = StoredSettings::GetInt("Moneys", -1); }
+    QuitSeen* seen = nullptr;
 };
 
 TEST_F(LevelManagerTest, QuittingSavesBeforeTheQuitIsHeard) {
     Make();
-    auto* witness = world.CreateNode("Witness")->AddComponent<QuitWitness>();
+    QuitSeen seen;
+    world.CreateNode("Witness")->AddComponent<QuitWitness>()->seen = &seen;  // the quit tears it down
     manager->SetMoneysCount(42);
     world.Quit();
-    EXPECT_TRUE(witness->sawManagerOnPause);
-    EXPECT_EQ(witness->moneysAtQuit, 42);
+    EXPECT_TRUE(seen.managerOnPause);
+    EXPECT_EQ(seen.moneysAtQuit, 42);
     LogRecorder quiet;
     EXPECT_EQ(LevelManager::Instance(), nullptr);
 }
