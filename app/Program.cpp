@@ -186,6 +186,7 @@ int RunProgram(const ProgramOptions& o) {
     int exitCode = kExitDone;
     {
         World world;
+        Services::Attach(world);
         if (!content::LoadAssets(world)) {
             StoredSettings::Close();
             return kExitFailure;

@@ -79,7 +79,7 @@ bool AudioSource::isPlaying() const {
     return false;
 }
 
-float AudioSource::Time() const {
+float AudioSource::PlaybackTime() const {
     const double now = Now();
     if (!ClipSounding(now)) return 0.0f;
     const AudioClip* clip = _clip.Get();

@@ -46,7 +46,7 @@ public:
     // The clip or a one-shot is still sounding.
     bool isPlaying() const;
     // Seconds into the current pass of the clip (0 when stopped).
-    float Time() const;
+    float PlaybackTime() const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -86,6 +86,11 @@ void Services::SetSettings(ServiceSettings settings, AdNetworkSettings ads) {
     s.adSettings = std::move(ads);
 }
 
+void Services::Attach(World& world) {
+    world.System<ServicesSystem>();
+    S().tickedWorld = &world;
+}
+
 const ServiceSettings& Services::Settings() { return SettingsOrDefault(); }
 
 AdMediation& Services::Ads() {

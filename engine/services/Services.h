@@ -27,6 +27,10 @@ public:
     // Sends every analytics buffer (at exit; also safe to call more than once).
     static void Shutdown();
 
+    // Adds the ServicesSystem to a new world before its first frame (Ads() adds it on first
+    // use otherwise, which must not happen inside another system's step).
+    static void Attach(World& world);
+
     static const ServiceSettings& Settings();
     static AdMediation& Ads();
     static EventAnalytics& Events();
