@@ -117,6 +117,14 @@ void BM_FixedStep(benchmark::State& state) {
         n->AddComponent<SphereCollider>()->SetRadius(0.3f);
         n->AddComponent<Rigidbody>();
     }
+    // Each field's big grass trigger lies over the props standing in it.
+    for (int i = 0; i < 5; ++i) {
+        Node* zone = f.world.CreateNode("grassTrigger");
+        zone->SetPosition({0, 0.5f, 0});
+        auto* box = zone->AddComponent<BoxCollider>();
+        box->SetSize({40, 1, 40});
+        box->SetTrigger(true);
+    }
     PhysicsWorld& physics = f.world.System<PhysicsWorld>();
     float t = 0;
     for (auto _ : state) {

@@ -368,6 +368,7 @@ bool PhysicsWorld::PairAllowed(const btCollisionObject* oa, const btCollisionObj
 
 void PhysicsWorld::Refilter(btCollisionObject* o) {
     if (!o || !o->getBroadphaseHandle()) return;
+    if (Collider* c = AsCollider(o)) c->_changedRun = _pairRun;
     if (auto* body = btRigidBody::upcast(o)) {
         _dynamics->removeRigidBody(body);
         _dynamics->addRigidBody(body, 1, -1);
@@ -563,7 +564,10 @@ void PhysicsWorld::UpdateColliderPose(Collider* c) {
                 c->_object->setCollisionShape(shape.get());
                 if (c->_object->getBroadphaseHandle())
                     _broadphase->getOverlappingPairCache()->cleanProxyFromPairs(c->_object->getBroadphaseHandle(), _dispatcher);
-                if (c->_body) c->_body->_dirty = true;
+                if (c->_body) {
+                    c->_body->_dirty = true;  // its compound still points at the old shape
+                    _anyShapeDirty = true;
+                }
                 c->_shape = std::move(shape);
             }
             w.bounds = {glm::min(w.p0, w.p1) - Vector3(r), glm::max(w.p0, w.p1) + Vector3(r)};
@@ -583,6 +587,7 @@ void PhysicsWorld::UpdateColliderPose(Collider* c) {
     c->_object->setWorldTransform(tr);
     if (c->_object->getBroadphaseHandle()) _dynamics->updateSingleAabb(c->_object.get());
     c->_poseVersion = n.PoseVersion();
+    c->_changedRun = _pairRun;
 }
 
 void PhysicsWorld::ResolveBodies() {
@@ -843,6 +848,9 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::ComputeTriggerPairs() {
     _newPairs.clear();
+    // A pair where neither side moved or changed since the last pass keeps its last answer
+    // (static triggers over static props are most pairs, and cost nothing then).
+    const std::uint64_t lastRun = _pairRun++;
     btBroadphasePairArray& pairs = _broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
@@ -850,11 +858,17 @@ void PhysicsWorld::ComputeTriggerPairs() {
         Collider* a = AsCollider(oa);
         Collider* b = AsCollider(ob);
         if (!a || !b || !PairAllowed(oa, ob)) continue;
-        if (!a->_world.bounds.Intersects(b->_world.bounds)) continue;
-        if (!PrimOverlap(PrimOf(*a, a->_world, *oa, a->_shape.get()), PrimOf(*b, b->_world, *ob, b->_shape.get())))
-            continue;
         if (IdLess(b, a)) std::swap(a, b);
-        _newPairs.push_back({a, b, a->_epoch, b->_epoch});
+        Pair pair{a, b, a->_epoch, b->_epoch};
+        if (a->_changedRun < lastRun && b->_changedRun < lastRun) {
+            if (std::binary_search(_pairs.begin(), _pairs.end(), pair, PairLess<Pair>)) _newPairs.push_back(pair);
+            continue;
+        }
+        if (!a->_world.bounds.Intersects(b->_world.bounds)) continue;
+        if (!PrimOverlap(PrimOf(*a, a->_world, *a->_object, a->_shape.get()),
+                         PrimOf(*b, b->_world, *b->_object, b->_shape.get())))
+            continue;
+        _newPairs.push_back(pair);
     }
     std::sort(_newPairs.begin(), _newPairs.end(), PairLess<Pair>);
     _newPairs.erase(std::unique(_newPairs.begin(), _newPairs.end(), PairSame<Pair>), _newPairs.end());

@@ -149,7 +149,7 @@ private:
     bool _anyShapeDirty = true;
     std::uint64_t _syncedPoseVersion = 0;
     std::uint64_t _syncedHierarchyVersion = 0;
-    bool _delivering = false;
+    std::uint64_t _pairRun = 1;         // trigger passes so far, plus one
 
     std::vector<Pair> _pairs;         // trigger pairs overlapping after the last step, by key
     std::vector<Pair> _newPairs;
