@@ -115,6 +115,7 @@ private:
     std::uint32_t _epoch = 0;        // bumped each time the collider enters the world
     int _layer = 0;                  // node layer when last filtered
     int _compoundIndex = -1;         // child index in its body's compound, -1 when not in it
+    std::uint64_t _changedRun = 0;   // trigger pass during whose wait it last moved or changed
 };
 
 class BoxCollider : public Collider {

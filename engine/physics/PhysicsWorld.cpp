@@ -15,6 +15,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace gr {
@@ -157,12 +158,13 @@ bool PrimOverlap(const Prim& a, const Prim& b) {
                           static_cast<const btConvexShape*>(b.shape), b.transform) <= 0;
 }
 
+}  // namespace
+
 // Query shapes owned by the caller's stack frame.
 struct QueryPrim {
     Prim prim;
     btSphereShape sphere{1};
     btBoxShape box{btVector3(1, 1, 1)};
-    std::unique_ptr<btCapsuleShape> capsuleUnused;
     btCapsuleShape capsule{1, 1};
     Bounds bounds;
 
@@ -203,6 +205,8 @@ struct QueryPrim {
         bounds = {glm::min(a, b) - Vector3(r), glm::max(a, b) + Vector3(r)};
     }
 };
+
+namespace {
 
 // Leaf visitor for the broadphase trees.
 template <class F>
@@ -364,6 +368,7 @@ bool PhysicsWorld::PairAllowed(const btCollisionObject* oa, const btCollisionObj
 
 void PhysicsWorld::Refilter(btCollisionObject* o) {
     if (!o || !o->getBroadphaseHandle()) return;
+    if (Collider* c = AsCollider(o)) c->_changedRun = _pairRun;
     if (auto* body = btRigidBody::upcast(o)) {
         _dynamics->removeRigidBody(body);
         _dynamics->addRigidBody(body, 1, -1);
@@ -390,6 +395,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
     c->_layer = c->node().Layer() & 31;
     auto it = std::lower_bound(_colliders.begin(), _colliders.end(), c, IdLess);
     _colliders.insert(it, c);
+    _byLayer[c->_layer].push_back(c);
     if (!c->_object) {
         c->_object = std::make_unique<btCollisionObject>();
         c->_object->setUserIndex(kColliderObject);
@@ -422,6 +428,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     if (c->_physics != this) return;
     _dynamics->removeCollisionObject(c->_object.get());
     std::erase(_colliders, c);
+    std::erase(_byLayer[c->_layer], c);
     if (c->_body) {
         std::erase(c->_body->_colliders, c);
         c->_body->_dirty = true;
@@ -557,7 +564,10 @@ void PhysicsWorld::UpdateColliderPose(Collider* c) {
                 c->_object->setCollisionShape(shape.get());
                 if (c->_object->getBroadphaseHandle())
                     _broadphase->getOverlappingPairCache()->cleanProxyFromPairs(c->_object->getBroadphaseHandle(), _dispatcher);
-                if (c->_body) c->_body->_dirty = true;
+                if (c->_body) {
+                    c->_body->_dirty = true;  // its compound still points at the old shape
+                    _anyShapeDirty = true;
+                }
                 c->_shape = std::move(shape);
             }
             w.bounds = {glm::min(w.p0, w.p1) - Vector3(r), glm::max(w.p0, w.p1) + Vector3(r)};
@@ -577,6 +587,7 @@ void PhysicsWorld::UpdateColliderPose(Collider* c) {
     c->_object->setWorldTransform(tr);
     if (c->_object->getBroadphaseHandle()) _dynamics->updateSingleAabb(c->_object.get());
     c->_poseVersion = n.PoseVersion();
+    c->_changedRun = _pairRun;
 }
 
 void PhysicsWorld::ResolveBodies() {
@@ -730,6 +741,8 @@ void PhysicsWorld::SyncTransforms() {
         if (c->_shapeDirty) BuildShape(c);
         int layer = c->node().Layer() & 31;
         if (layer != c->_layer) {
+            std::erase(_byLayer[c->_layer], c);
+            _byLayer[layer].push_back(c);
             c->_layer = layer;
             Refilter(c->_object.get());
             if (c->_body) c->_body->_dirty = true;
@@ -835,6 +848,9 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::ComputeTriggerPairs() {
     _newPairs.clear();
+    // A pair where neither side moved or changed since the last pass keeps its last answer
+    // (static triggers over static props are most pairs, and cost nothing then).
+    const std::uint64_t lastRun = _pairRun++;
     btBroadphasePairArray& pairs = _broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
@@ -842,11 +858,17 @@ void PhysicsWorld::ComputeTriggerPairs() {
         Collider* a = AsCollider(oa);
         Collider* b = AsCollider(ob);
         if (!a || !b || !PairAllowed(oa, ob)) continue;
-        if (!a->_world.bounds.Intersects(b->_world.bounds)) continue;
-        if (!PrimOverlap(PrimOf(*a, a->_world, *oa, a->_shape.get()), PrimOf(*b, b->_world, *ob, b->_shape.get())))
-            continue;
         if (IdLess(b, a)) std::swap(a, b);
-        _newPairs.push_back({a, b, a->_epoch, b->_epoch});
+        Pair pair{a, b, a->_epoch, b->_epoch};
+        if (a->_changedRun < lastRun && b->_changedRun < lastRun) {
+            if (std::binary_search(_pairs.begin(), _pairs.end(), pair, PairLess<Pair>)) _newPairs.push_back(pair);
+            continue;
+        }
+        if (!a->_world.bounds.Intersects(b->_world.bounds)) continue;
+        if (!PrimOverlap(PrimOf(*a, a->_world, *a->_object, a->_shape.get()),
+                         PrimOf(*b, b->_world, *b->_object, b->_shape.get())))
+            continue;
+        _newPairs.push_back(pair);
     }
     std::sort(_newPairs.begin(), _newPairs.end(), PairLess<Pair>);
     _newPairs.erase(std::unique(_newPairs.begin(), _newPairs.end(), PairSame<Pair>), _newPairs.end());
@@ -995,6 +1017,59 @@ void PhysicsWorld::SendCollision(Collider* self, const Collision& c) {
 // --- queries -------------------------------------------------------------------------------------
 
 namespace {
+constexpr std::size_t kFewColliders = 32;
+
+// Slab test of a segment (unit direction) against an AABB grown by `grow`.
+bool SegmentHitsBox(const Vector3& o, const Vector3& invDir, float length, const Bounds& b, float grow) {
+    float tmin = 0, tmax = length;
+    for (int i = 0; i < 3; ++i) {
+        float lo = b.min[i] - grow, hi = b.max[i] + grow;
+        if (std::isinf(invDir[i])) {
+            if (o[i] < lo || o[i] > hi) return false;
+            continue;
+        }
+        float t1 = (lo - o[i]) * invDir[i], t2 = (hi - o[i]) * invDir[i];
+        if (t1 > t2) std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    return true;
+}
+}  // namespace
+
+template <class F>
+bool PhysicsWorld::ForEachInFewLayers(int layerMask, F&& f) {
+    std::size_t total = 0;
+    for (auto bits = static_cast<std::uint32_t>(layerMask); bits; bits &= bits - 1) {
+        total += _byLayer[std::countr_zero(bits)].size();
+        if (total > kFewColliders) return false;
+    }
+    for (auto bits = static_cast<std::uint32_t>(layerMask); bits; bits &= bits - 1)
+        for (Collider* c : _byLayer[std::countr_zero(bits)]) f(c);
+    return true;
+}
+
+template <class F>
+void PhysicsWorld::ForEachOnRay(const Vector3& from, const Vector3& dir, float length, float grow, int layerMask,
+                                F&& f) {
+    Vector3 inv;
+    for (int i = 0; i < 3; ++i) inv[i] = dir[i] == 0 ? kInfinity : 1.0f / dir[i];
+    bool few = ForEachInFewLayers(layerMask, [&](Collider* c) {
+        if (SegmentHitsBox(from, inv, length, c->_world.bounds, grow)) f(c);
+    });
+    if (!few) _impl->ForEachOnRay(_broadphase, from, dir, length, grow, f);
+}
+
+template <class F>
+void PhysicsWorld::ForEachInBox(const Bounds& box, int layerMask, F&& f) {
+    bool few = ForEachInFewLayers(layerMask, [&](Collider* c) {
+        if (c->_world.bounds.Intersects(box)) f(c);
+    });
+    if (!few) _impl->ForEachInBox(_broadphase, box, f);
+}
+
+namespace {
 
 // Keeps the first `cap` hits by (distance, creation) in `out`, sorted.
 int InsertHit(std::span<RaycastHit> out, int count, const RaycastHit& h) {
@@ -1077,7 +1152,7 @@ int PhysicsWorld::RaycastNonAlloc(const Vector3& origin, const Vector3& directio
     SyncIfNeeded();
     float len = std::min(maxDistance, kMaxCastDistance);
     int count = 0;
-    _impl->ForEachOnRay(_broadphase, origin, dir, len, 0, [&](Collider* c) {
+    ForEachOnRay(origin, dir, len, 0, layerMask, [&](Collider* c) {
         if (!Queryable(c, layerMask, q)) return;
         // With a full buffer only nearer hits matter.
         float limit = count == static_cast<int>(results.size()) ? results[count - 1].distance : maxDistance;
@@ -1106,7 +1181,7 @@ int PhysicsWorld::SphereCastNonAlloc(const Vector3& origin, float radius, const 
     btSphereShape cast(std::max(radius, 1e-4f));
     btTransform from = MakeTransform(origin, Math::kIdentity), to = MakeTransform(origin + dir * len, Math::kIdentity);
     int count = 0;
-    _impl->ForEachOnRay(_broadphase, origin, dir, len, radius, [&](Collider* c) {
+    ForEachOnRay(origin, dir, len, radius, layerMask, [&](Collider* c) {
         if (!Queryable(c, layerMask, q)) return;
         const auto& w = c->_world;
         // What the sphere already touches at its start is not hit.
@@ -1142,19 +1217,18 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float
     return out;
 }
 
-namespace {
-template <class W, class F>
-int OverlapWith(W& impl, btDbvtBroadphase* bp, const QueryPrim& qp, std::span<Collider*> results, F&& accept) {
+int PhysicsWorld::OverlapWith(const QueryPrim& qp, std::span<Collider*> results, int layerMask,
+                              QueryTriggerInteraction q) {
     int count = 0;
-    impl.ForEachInBox(bp, qp.bounds, [&](Collider* c) {
-        if (!accept(c)) return;
-        if (!c->CachedShape().bounds.Intersects(qp.bounds)) return;
+    ForEachInBox(qp.bounds, layerMask, [&](Collider* c) {
+        if (!Queryable(c, layerMask, q)) return;
+        if (!c->_world.bounds.Intersects(qp.bounds)) return;
         if (count == static_cast<int>(results.size()) && !IdLess(c, results[count - 1])) return;
-        if (PrimOverlap(qp.prim, PrimOf(*c, c->CachedShape(), *c->BulletObject(), c->BulletShape()))) count = InsertCollider(results, count, c);
+        if (PrimOverlap(qp.prim, PrimOf(*c, c->_world, *c->_object, c->_shape.get())))
+            count = InsertCollider(results, count, c);
     });
     return count;
 }
-}  // namespace
 
 int PhysicsWorld::OverlapSphereNonAlloc(const Vector3& center, float radius, std::span<Collider*> results,
                                         int layerMask, QueryTriggerInteraction q) {
@@ -1162,7 +1236,7 @@ int PhysicsWorld::OverlapSphereNonAlloc(const Vector3& center, float radius, std
     SyncIfNeeded();
     QueryPrim qp;
     qp.Sphere(center, radius);
-    return OverlapWith(*_impl, _broadphase, qp, results, [&](Collider* c) { return Queryable(c, layerMask, q); });
+    return OverlapWith(qp, results, layerMask, q);
 }
 
 int PhysicsWorld::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
@@ -1171,7 +1245,7 @@ int PhysicsWorld::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfE
     SyncIfNeeded();
     QueryPrim qp;
     qp.Box(center, halfExtents, orientation);
-    return OverlapWith(*_impl, _broadphase, qp, results, [&](Collider* c) { return Queryable(c, layerMask, q); });
+    return OverlapWith(qp, results, layerMask, q);
 }
 
 int PhysicsWorld::OverlapCapsuleNonAlloc(const Vector3& p0, const Vector3& p1, float radius,
@@ -1180,7 +1254,7 @@ int PhysicsWorld::OverlapCapsuleNonAlloc(const Vector3& p0, const Vector3& p1, f
     SyncIfNeeded();
     QueryPrim qp;
     qp.Capsule(p0, p1, radius);
-    return OverlapWith(*_impl, _broadphase, qp, results, [&](Collider* c) { return Queryable(c, layerMask, q); });
+    return OverlapWith(qp, results, layerMask, q);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, int layerMask,

@@ -25,6 +25,7 @@ struct btBroadphaseProxy;
 namespace gr {
 
 class CharacterController;
+struct QueryPrim;
 
 class PhysicsWorld : public WorldSystem {
 public:
@@ -120,6 +121,8 @@ private:
     void SendTrigger(Collider* self, Collider* other, int kind);
     void SendCollision(Collider* self, const Collision& c);
     bool Queryable(const Collider* c, int layerMask, QueryTriggerInteraction q) const;
+    int OverlapWith(const QueryPrim& qp, std::span<Collider*> results, int layerMask,
+                    QueryTriggerInteraction q);
 
     World& _world;
     std::unique_ptr<Impl> _impl;
@@ -134,12 +137,19 @@ private:
     std::array<std::uint32_t, 32> _matrix;
 
     std::vector<Collider*> _colliders;  // in the world, creation order
+    // The same colliders by layer: a query whose mask selects only a few colliders (the
+    // mower's rays against the cutting layer) tests them directly instead of walking the tree.
+    std::array<std::vector<Collider*>, 32> _byLayer;
+    template <class F> bool ForEachInFewLayers(int layerMask, F&& f);
+    template <class F> void ForEachOnRay(const Vector3& from, const Vector3& dir, float length, float grow,
+                                         int layerMask, F&& f);
+    template <class F> void ForEachInBox(const Bounds& box, int layerMask, F&& f);
     std::vector<Rigidbody*> _bodies;    // in the world, creation order
     bool _structureDirty = true;        // attachments to resolve
     bool _anyShapeDirty = true;
     std::uint64_t _syncedPoseVersion = 0;
     std::uint64_t _syncedHierarchyVersion = 0;
-    bool _delivering = false;
+    std::uint64_t _pairRun = 1;         // trigger passes so far, plus one
 
     std::vector<Pair> _pairs;         // trigger pairs overlapping after the last step, by key
     std::vector<Pair> _newPairs;

@@ -161,12 +161,13 @@ TEST(PhysicsBody, RemovingTheBodyLeavesItsCollidersStatic) {
     EXPECT_EQ(own->AttachedRigidbody(), body);
     EXPECT_EQ(child->GetComponent<Collider>()->AttachedRigidbody(), body);
     EXPECT_EQ(body->Colliders().size(), 2u);
+    Node* node = &body->node();
     world.Destroy(body);
     FixedFrame(world);
     EXPECT_EQ(own->AttachedRigidbody(), nullptr);
-    float y = body->node().Position().y;
+    float y = node->Position().y;
     FixedFrame(world, 20);
-    EXPECT_EQ(body->node().Position().y, y);
+    EXPECT_EQ(node->Position().y, y);
     // It still blocks what falls on it.
     Rigidbody* dropped = Ball(world, "dropped", {0, 8, 0});
     FixedFrame(world, 100);
