@@ -4,6 +4,7 @@
 #include "content/grass/FieldsScene.h"
 #include "content/services_showcase/ServicesShowcase.h"
 #include "content/sounds/GameSounds.h"
+#include "content/ui_showcase/UIShowcase.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 
@@ -13,6 +14,7 @@ void RegisterContent() {
     Scene::Register("game", BuildGameScene);
     Scene::Register("services-showcase", BuildServicesShowcase);
     grass::RegisterFieldsScene();
+    Scene::Register("ui-showcase", BuildUIShowcase);
 }
 
 bool LoadAssets(World& world) {

@@ -4,6 +4,7 @@
 // are pixels with the origin bottom-left; viewport points run 0..1. The z of a screen or
 // viewport point is the distance in front of the camera along its forward axis.
 #include "engine/core/Geometry.h"
+#include "engine/core/Rect.h"
 #include "engine/render/Color.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
@@ -15,10 +16,6 @@
 namespace gr {
 
 enum class CameraClearFlags { SolidColor, Depth, Nothing };
-
-struct Rect {
-    float x = 0, y = 0, width = 1, height = 1;
-};
 
 class Camera final : public Component {
 public:
@@ -32,7 +29,7 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.49f, 0.73f, 0.93f, 1.0f};
     RenderTexturePtr targetTexture;  // nullptr: the screen
-    Rect rect;                       // viewport on the screen, normalised
+    Rect rect{0, 0, 1, 1};           // viewport on the screen, normalised
     // Runs right after this camera drew (blits on its target, for example).
     std::function<void(Camera&)> onPostRender;
     // When set, runs after the camera drew: `source` holds what it drew (a temporary copy) and

@@ -21,6 +21,9 @@ RectTransform* Canvas::GetRectTransform() const { return GetComponent<RectTransf
 
 Vector2 Canvas::PixelSize() const {
     if (screenSizeOverride.x > 0 && screenSizeOverride.y > 0) return screenSizeOverride;
+    if (renderMode == RenderMode::ScreenSpaceCamera)
+        if (const Camera* cam = worldCamera.Get())
+            return Vector2(static_cast<float>(cam->PixelWidth()), static_cast<float>(cam->PixelHeight()));
     const Vector2Int s = GetWorld().GetInput().screenSize;
     return Vector2(static_cast<float>(std::max(s.x, 1)), static_cast<float>(std::max(s.y, 1)));
 }

@@ -12,6 +12,7 @@
 // blocks no raycasts or is not interactable makes its whole subtree so, unless a group below it
 // ignores its parent groups.
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
@@ -19,7 +20,6 @@ namespace gr {
 
 class Node;
 class RectTransform;
-class Camera;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
@@ -31,10 +31,12 @@ public:
     // Only display 0 is shown; sending a canvas to another display hides it as a whole.
     int targetDisplay = 0;
     // The camera that draws a camera or world-space canvas (an empty camera canvas is drawn as
-    // an overlay). Held weakly: a destroyed camera reads as none.
-    Ref<Object> worldCamera;
+    // an overlay; an empty world-space canvas by the main camera).
+    Ref<Camera> worldCamera;
+    // How far in front of its camera a camera canvas lies (world units).
+    float planeDistance = 10;
     // The screen size an overlay or camera canvas covers; zero means the input's screen size
-    // (a camera canvas with a target texture sets its size here).
+    // (or, for a camera canvas, its camera's pixel size).
     Vector2 screenSizeOverride{0};
 
     bool IsScreenSpace() const { return renderMode != RenderMode::WorldSpace; }

@@ -1,6 +1,7 @@
 #include "engine/ui/Font.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/Texture.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -68,7 +69,16 @@ std::vector<std::uint32_t> DecodeText(std::string_view s) {
     return out;
 }
 
-Font::~Font() = default;
+namespace {
+std::vector<Font*>& LoadedFonts() {
+    static std::vector<Font*> fonts;
+    return fonts;
+}
+}  // namespace
+
+const std::vector<Font*>& Font::Loaded() { return LoadedFonts(); }
+
+Font::~Font() { std::erase(LoadedFonts(), this); }
 
 Result<std::unique_ptr<Font>> Font::Load(const std::string& path) {
     FT_Library lib = Library();
@@ -83,6 +93,7 @@ Result<std::unique_ptr<Font>> Font::Load(const std::string& path) {
     font->_lineGap = static_cast<float>(f->height) / upem;
     font->_atlas.assign(static_cast<std::size_t>(font->_atlasSize) * font->_atlasSize, 0);
     font->_shelfX = font->_shelfY = kPadding;
+    LoadedFonts().push_back(font.get());
     return font;
 }
 

@@ -18,7 +18,7 @@
 
 namespace gr {
 
-class Texture;
+class Texture2D;
 
 enum class FontStyle { Normal, Bold };
 
@@ -62,8 +62,11 @@ public:
     const std::vector<std::uint8_t>& AtlasPixels() const { return _atlas; }
     // Bumped whenever pixels were added (or the atlas was rebuilt).
     std::uint64_t AtlasVersion() const { return _atlasVersion; }
-    // The texture the renderer made of the atlas (set by the UI renderer glue).
-    std::shared_ptr<Texture> atlasTexture;
+    // The atlas as a texture (white, coverage in alpha), kept up to date by the UI system.
+    std::shared_ptr<Texture2D> atlasTexture;
+    std::uint64_t atlasTextureVersion = 0;
+    // Every font loaded and alive.
+    static const std::vector<Font*>& Loaded();
 
 private:
     Font() = default;

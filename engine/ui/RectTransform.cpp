@@ -7,13 +7,6 @@
 
 namespace gr {
 
-Rect Rect::Intersect(const Rect& o) const {
-    const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
-    const float x1 = std::min(xMax(), o.xMax()), y1 = std::min(yMax(), o.yMax());
-    if (x1 <= x0 || y1 <= y0) return Rect(x0, y0, 0, 0);
-    return Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
 RectTransform* RectTransform::ParentRect() const {
     Node* p = node().Parent();
     return p ? p->GetComponent<RectTransform>() : nullptr;

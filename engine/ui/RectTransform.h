@@ -10,6 +10,7 @@
 // maps its units to screen pixels (origin bottom-left), so world corners under an overlay
 // canvas are screen pixels.
 #include "engine/core/Math.h"
+#include "engine/core/Rect.h"
 #include "engine/scene/Component.h"
 
 #include <array>
@@ -18,30 +19,6 @@
 namespace gr {
 
 class Canvas;
-
-struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;
-
-    Rect() = default;
-    Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
-    static Rect MinMax(Vector2 mn, Vector2 mx) { return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y}; }
-
-    Vector2 Min() const { return {x, y}; }
-    Vector2 Max() const { return {x + width, y + height}; }
-    Vector2 Size() const { return {width, height}; }
-    Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    float xMin() const { return x; }
-    float yMin() const { return y; }
-    float xMax() const { return x + width; }
-    float yMax() const { return y + height; }
-    // Inclusive of the min edges, exclusive of the max edges, so two rectangles that touch
-    // never both contain a point.
-    bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
-    bool Overlaps(const Rect& o) const { return o.x < xMax() && o.xMax() > x && o.y < yMax() && o.yMax() > y; }
-    // The overlap of two rectangles (empty, with zero size, when they do not overlap).
-    Rect Intersect(const Rect& o) const;
-    bool operator==(const Rect&) const = default;
-};
 
 class RectTransform : public Component {
 public:

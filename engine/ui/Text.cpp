@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 
 #include <cmath>

@@ -4,6 +4,7 @@
 // canvases give positions in screen pixels (origin bottom-left, z unused); world-space
 // canvases give world positions.
 #include "engine/core/Math.h"
+#include "engine/render/UIBatch.h"
 #include "engine/ui/RectTransform.h"
 
 #include <cstdint>
@@ -12,16 +13,6 @@
 
 namespace gr {
 
-class Texture;
-class Material;
-using TexturePtr = std::shared_ptr<Texture>;
-using MaterialPtr = std::shared_ptr<Material>;
-
-struct UIMeshVertex {
-    Vector3 position{0};
-    Vector2 uv{0};
-    Vector4 color{1};
-};
 
 struct UIMeshCommand {
     TexturePtr texture;    // nullptr: plain colour (white texture)
@@ -51,7 +42,7 @@ public:
     // One triangle (radial fills).
     void AddTriangle(const Vector3 p[3], const Vector2 uv[3], const Vector4& color);
 
-    std::vector<UIMeshVertex> vertices;
+    std::vector<UIVertex> vertices;
     std::vector<std::uint32_t> indices;
     std::vector<UIMeshCommand> commands;
 

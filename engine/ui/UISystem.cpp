@@ -1,6 +1,9 @@
 #include "engine/ui/UISystem.h"
 
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
@@ -78,6 +81,40 @@ std::vector<Canvas*> UISystem::SortedCanvases() const {
 void UISystem::AfterLateUpdate() {
     UpdateLayout();
     BuildBatches();
+    Submit();
+}
+
+void UISystem::Submit() {
+    _submitted.resize(_batches.size());
+    RenderSystem* renderer = _world->GetSystem<RenderSystem>();
+    for (std::size_t i = 0; i < _batches.size(); ++i) {
+        const CanvasBatch& b = _batches[i];
+        UIBatch& out = _submitted[i];
+        out.Clear();
+        out.sortingOrder = b.sortingOrder;
+        out.camera = b.camera;
+        out.vertices = b.mesh.vertices;
+        out.indices = b.mesh.indices;
+        if (b.renderMode == RenderMode::ScreenSpaceCamera && b.camera) {
+            // A camera canvas lies on a plane in front of its camera, covering its view.
+            for (auto& v : out.vertices) v.position = b.camera->ScreenToWorldPoint(Vector3(v.position.x, v.position.y, b.canvas->planeDistance));
+        }
+        if (b.renderMode == RenderMode::WorldSpace && !b.camera) continue;  // nobody sees it
+        for (const UIMeshCommand& c : b.mesh.commands) {
+            UIDrawCommand d;
+            d.texture = c.texture;
+            d.material = c.material;
+            d.indexStart = c.firstIndex;
+            d.indexCount = c.indexCount;
+            d.clip = c.clipped;
+            d.clipX = c.clip.x;
+            d.clipY = c.clip.y;
+            d.clipWidth = c.clip.width;
+            d.clipHeight = c.clip.height;
+            out.commands.push_back(d);
+        }
+        if (renderer && !out.commands.empty()) renderer->SubmitUI(out);
+    }
 }
 
 void UISystem::UpdateLayout() {
@@ -85,7 +122,60 @@ void UISystem::UpdateLayout() {
         if (auto* rt = c->GetRectTransform()) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
 }
 
+namespace {
+// The glyph atlas textures belong to the world that drew them: they go with its assets, which
+// are released before its renderer, so no texture outlives the backend that uploaded it.
+class GlyphAtlasTextures : public DataAsset {
+public:
+    ~GlyphAtlasTextures() override { Release(); }
+    void OnDisable() override { Release(); }
+    static void Release() {
+        for (Font* f : Font::Loaded()) {
+            f->atlasTexture.reset();
+            f->atlasTextureVersion = 0;
+        }
+    }
+};
+}  // namespace
+
+void UISystem::SyncFontTextures() {
+    if (!_world->Assets().FindFirst<GlyphAtlasTextures>()) {
+        GlyphAtlasTextures::Release();  // textures of an earlier world
+        _world->Assets().Create<GlyphAtlasTextures>("glyph atlas textures");
+    }
+    for (Font* f : Font::Loaded()) {
+        const int size = f->AtlasSize();
+        if (!f->atlasTexture) {
+            f->atlasTexture = Texture2D::Create(size, size);
+            f->atlasTexture->name = "glyph atlas";
+            f->atlasTexture->SetWrap(WrapMode::Clamp);
+            f->atlasTextureVersion = 0;
+        }
+        if (f->atlasTextureVersion == f->AtlasVersion()) continue;
+        Texture2D& t = *f->atlasTexture;
+        if (t.Width() != size) t.Reinitialize(size, size);
+        const auto& coverage = f->AtlasPixels();
+        std::vector<Color> pixels(coverage.size());
+        for (std::size_t i = 0; i < coverage.size(); ++i) pixels[i] = Color(1, 1, 1, coverage[i] / 255.0f);
+        t.SetPixels(pixels);
+        t.Apply();
+        f->atlasTextureVersion = f->AtlasVersion();
+    }
+}
+
 void UISystem::BuildBatches() {
+    // A glyph atlas that grows while text is built changes every glyph's uv: build again.
+    std::vector<int> sizes;
+    for (Font* f : Font::Loaded()) sizes.push_back(f->AtlasSize());
+    BuildOnce();
+    bool grew = sizes.size() != Font::Loaded().size();
+    for (std::size_t i = 0; !grew && i < sizes.size(); ++i) grew = sizes[i] != Font::Loaded()[i]->AtlasSize();
+    if (grew) BuildOnce();
+    SyncFontTextures();
+}
+
+void UISystem::BuildOnce() {
+    SyncFontTextures();
     const auto canvases = SortedCanvases();
     _batches.resize(canvases.size());
     for (std::size_t i = 0; i < canvases.size(); ++i) {
@@ -94,7 +184,10 @@ void UISystem::BuildBatches() {
         b.canvas = canvas;
         b.renderMode = canvas->renderMode;
         b.camera = canvas->worldCamera.Get();
+        if (b.camera && !b.camera->IsActiveAndEnabled()) b.camera = nullptr;
         if (b.renderMode == RenderMode::ScreenSpaceCamera && !b.camera) b.renderMode = RenderMode::ScreenSpaceOverlay;
+        if (b.renderMode == RenderMode::ScreenSpaceOverlay) b.camera = nullptr;
+        if (b.renderMode == RenderMode::WorldSpace && !b.camera) b.camera = Camera::Main();
         b.sortingOrder = canvas->sortingOrder;
         b.pixelSize = canvas->PixelSize();
         b.mesh.Clear();

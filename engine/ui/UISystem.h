@@ -23,7 +23,7 @@ class RectTransform;
 struct CanvasBatch {
     Canvas* canvas = nullptr;
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-    Object* camera = nullptr;   // the camera that draws it (camera and world-space canvases)
+    Camera* camera = nullptr;   // the camera that draws it (camera and world-space canvases)
     int sortingOrder = 0;
     Vector2 pixelSize{0};       // the screen a screen-space canvas covers
     UIMeshBuilder mesh;
@@ -55,6 +55,9 @@ public:
     void BuildBatches();
     // The last built batches, in draw order.
     const std::vector<CanvasBatch>& Batches() const { return _batches; }
+    // The batches in the renderer's form (camera canvases turned into world positions), as
+    // last handed to the renderer.
+    const std::vector<UIBatch>& Submitted() const { return _submitted; }
 
     // --- hit testing -------------------------------------------------------------------------
     // Raycast targets under a screen point, front to back.
@@ -73,7 +76,11 @@ public:
 private:
     World* _world;
     std::vector<Ref<Canvas>> _canvases;
+    void BuildOnce();
+    void SyncFontTextures();
+    void Submit();
     std::vector<CanvasBatch> _batches;
+    std::vector<UIBatch> _submitted;
     std::map<std::string, Ref<RectTransform>> _elements;
 };
 
