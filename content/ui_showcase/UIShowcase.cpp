@@ -88,7 +88,7 @@ struct Builder {
         auto* labelRt = Fill(&faceRt->node(), "Label", Vector2(10, 4), Vector2(10, 0));
         auto* t = Label(labelRt, text, size.y * 0.4f, Color(1, 1, 1, 1));
         t->effect = Text::Effect::Shadow;
-        t->effectColor = Color(base.x * 0.6f, base.y * 0.6f, base.z * 0.6f, 0.9f);
+        t->effectColor = Color(base.r * 0.6f, base.g * 0.6f, base.b * 0.6f, 0.9f);
         t->effectDistance = Vector2(0, -4);
         auto* b = root->node().AddComponent<Button>();
         b->targetGraphic = faceImg;
@@ -99,7 +99,7 @@ struct Builder {
         auto* pill = Rect(parent, name, Vector2(x, 1), Vector2(300, 88), Vector2(0, -96));
         auto* bg = Img(pill, s.panelSmall, Palette::kPill, true, true);
         bg->pixelsPerUnitMultiplier = 0.6f;
-        auto* iconRt = Rect(&pill->node(), "Icon", Vector2(0, 0.5f), Vector2(120, 120), Vector2(20, 0));
+        auto* iconRt = Rect(&pill->node(), "Icon", Vector2(0, 0.5f), Vector2(112, 112), Vector2(26, 0));
         Img(iconRt, icon, Color(1, 1, 1, 1))->preserveAspect = true;
         auto* labelRt = Fill(&pill->node(), "Amount", Vector2(80, 0), Vector2(64, 0));
         auto* t = Label(labelRt, amount, 48, Color(1, 1, 1, 1));
@@ -111,7 +111,7 @@ struct Builder {
         Img(plusRt, s.circle, Palette::kGreen, false, true);
         auto* plus = Label(Fill(&plusRt->node(), "Label", Vector2(0, 3), Vector2(0, 0)), "+", 50, Color(1, 1, 1, 1));
         plus->effect = Text::Effect::Shadow;
-        plus->effectColor = Color(Vector3(Palette::kGreenDark), 1);
+        plus->effectColor = Palette::kGreenDark;
         plus->effectDistance = Vector2(0, -3);
         UISystem::Of(world).RegisterElement(name, pill);
     }
@@ -272,7 +272,7 @@ void BuildUIShowcase(Scene& scene) {
         for (const SlotSpec& spec : slots) {
             auto* slot = b.Rect(&content->node(), "Slot", Vector2(0.5f), Vector2(280, 300));
             const bool locked = spec.lockedLevel > 0;
-            auto* base = b.Img(slot, sprites.panel, Color(Vector3(spec.rarity) * 0.72f, 1), true, true);
+            auto* base = b.Img(slot, sprites.panel, Color(spec.rarity.r * 0.72f, spec.rarity.g * 0.72f, spec.rarity.b * 0.72f, 1), true, true);
             base->pixelsPerUnitMultiplier = 1.4f;
             auto* faceRt = b.Fill(&slot->node(), "BG", Vector2(0, 12), Vector2(0, 0));
             auto* face = b.Img(faceRt, sprites.panel, spec.rarity, true);

@@ -56,11 +56,11 @@ float Polygon(Vec p, const std::vector<Vec>& v) {
 
 // Paints a layer over `dst`: colour c where the distance is below zero, with smooth edges.
 void Over(Color& dst, float d, Color c, float soft = 1.2f) {
-    const float a = Coverage(d, soft) * c.w;
-    const float outA = a + dst.w * (1 - a);
+    const float a = Coverage(d, soft) * c.a;
+    const float outA = a + dst.a * (1 - a);
     if (outA <= 0) return;
-    const Vector3 rgb = (Vector3(c) * a + Vector3(dst) * dst.w * (1 - a)) / outA;
-    dst = Color(rgb, outA);
+    const float k = dst.a * (1 - a);
+    dst = Color((c.r * a + dst.r * k) / outA, (c.g * a + dst.g * k) / outA, (c.b * a + dst.b * k) / outA, outA);
 }
 
 Color Hex(std::uint32_t rgb, float a = 1) { return Colors::FromHex(rgb, a); }
@@ -118,7 +118,7 @@ UISprites Build(World& world) {
         const float t = Math::Clamp01(p.y / 64 + 0.5f);
         const Color top = Hex(0x7EC8F2), mid = Hex(0xB9E6F5), low = Hex(0x8FD46A);
         Color c = t > 0.45f ? Colors::Lerp(mid, top, (t - 0.45f) / 0.55f) : Colors::Lerp(low, mid, Math::SmoothStep01(t / 0.45f));
-        c.w = 1;
+        c.a = 1;
         return c;
     });
     s.shine = Make(world, "shine", 64, Vector4(0, 0, 0, 0), [](Vec p) {

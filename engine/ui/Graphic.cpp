@@ -17,7 +17,7 @@ Canvas* Graphic::GetCanvas() const {
 
 Vector3 Graphic::ToWorld(Vector2 local) const { return Vector3(node().LocalToWorld() * Vector4(local, 0, 1)); }
 
-void Graphic::AddRect(UIMeshBuilder& mesh, const Rect& r, const Rect& uv, const Vector4& c) const {
+void Graphic::AddRect(UIMeshBuilder& mesh, const Rect& r, const Rect& uv, const Color& c) const {
     if (r.width <= 0 || r.height <= 0) return;
     const Vector3 p[4] = {ToWorld({r.xMin(), r.yMin()}), ToWorld({r.xMin(), r.yMax()}), ToWorld({r.xMax(), r.yMax()}), ToWorld({r.xMax(), r.yMin()})};
     const Vector2 t[4] = {{uv.xMin(), uv.yMin()}, {uv.xMin(), uv.yMax()}, {uv.xMax(), uv.yMax()}, {uv.xMax(), uv.yMin()}};
@@ -59,9 +59,9 @@ bool Image::HitTest(Vector2 local) const {
 }
 
 void Image::Populate(UIMeshBuilder& mesh, const UIDrawState& state) {
-    Vector4 c = DrawColor();
-    c.w *= state.alpha;
-    if (c.w <= 0) return;
+    Color c = DrawColor();
+    c.a *= state.alpha;
+    if (c.a <= 0) return;
     const Sprite* s = sprite.Get();
     mesh.SetState(s ? s->texture : TexturePtr(), material, state.clipped, state.clip);
     const Rect r = DrawRect();
@@ -77,7 +77,7 @@ void Image::Populate(UIMeshBuilder& mesh, const UIDrawState& state) {
     AddRect(mesh, r, uv, c);
 }
 
-void Image::PopulateSliced(UIMeshBuilder& mesh, const Sprite* s, const Rect& r, const Vector4& c) const {
+void Image::PopulateSliced(UIMeshBuilder& mesh, const Sprite* s, const Rect& r, const Color& c) const {
     // Border in canvas units; shrunk evenly when the rectangle is smaller than both borders.
     const float k = 100.0f / std::max(s->pixelsPerUnit * pixelsPerUnitMultiplier, 1e-3f);
     Vector4 b = s->border * k;  // left, bottom, right, top
@@ -100,7 +100,7 @@ void Image::PopulateSliced(UIMeshBuilder& mesh, const Sprite* s, const Rect& r, 
         }
 }
 
-void Image::PopulateFilled(UIMeshBuilder& mesh, const Sprite* s, const Rect& r, const Vector4& c) const {
+void Image::PopulateFilled(UIMeshBuilder& mesh, const Sprite* s, const Rect& r, const Color& c) const {
     const float amount = Math::Clamp01(fillAmount);
     if (amount <= 0) return;
     const Rect uvFull = s ? Rect::MinMax(s->Uv({0, 0}), s->Uv(s->Size())) : Rect(0, 0, 1, 1);
@@ -165,9 +165,9 @@ void Image::PopulateFilled(UIMeshBuilder& mesh, const Sprite* s, const Rect& r, 
 // --- RawImage -------------------------------------------------------------------------------
 
 void RawImage::Populate(UIMeshBuilder& mesh, const UIDrawState& state) {
-    Vector4 c = DrawColor();
-    c.w *= state.alpha;
-    if (c.w <= 0) return;
+    Color c = DrawColor();
+    c.a *= state.alpha;
+    if (c.a <= 0) return;
     auto* rt = rectTransform();
     if (!rt) return;
     mesh.SetState(texture, material, state.clipped, state.clip);

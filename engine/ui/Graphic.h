@@ -1,6 +1,7 @@
 #pragma once
 // Graphic: anything drawn in a UI rectangle (Image, RawImage, Text). Sprite: a piece of a
 // texture with an optional 9-slice border.
+#include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/DataAsset.h"
@@ -40,7 +41,7 @@ struct UIDrawState {
 
 class Graphic : public Component {
 public:
-    Vector4 color{1, 1, 1, 1};
+    Color color{1, 1, 1, 1};
     // Takes part in pointer hit tests (and blocks what lies behind it).
     bool raycastTarget = true;
     // Replaces the default UI material (a grey material for locked slots, say).
@@ -50,9 +51,9 @@ public:
     Canvas* GetCanvas() const;
 
     // The colour the graphic is drawn with: color times the selectable tint.
-    Vector4 DrawColor() const { return color * tint; }
+    Color DrawColor() const { return color * tint; }
     // Set by a Button or Toggle transition; multiplied into color.
-    Vector4 tint{1, 1, 1, 1};
+    Color tint{1, 1, 1, 1};
 
     // Adds the graphic's quads. Called in draw order by the canvas.
     virtual void Populate(UIMeshBuilder& mesh, const UIDrawState& state) = 0;
@@ -63,7 +64,7 @@ public:
 protected:
     // Local rectangle corners to world space.
     Vector3 ToWorld(Vector2 local) const;
-    void AddRect(UIMeshBuilder& mesh, const Rect& local, const Rect& uv, const Vector4& color) const;
+    void AddRect(UIMeshBuilder& mesh, const Rect& local, const Rect& uv, const Color& color) const;
 };
 
 class Image : public Graphic {
@@ -94,8 +95,8 @@ public:
     Rect DrawRect() const;
 
 private:
-    void PopulateSliced(UIMeshBuilder& mesh, const Sprite* s, const Rect& r, const Vector4& c) const;
-    void PopulateFilled(UIMeshBuilder& mesh, const Sprite* s, const Rect& r, const Vector4& c) const;
+    void PopulateSliced(UIMeshBuilder& mesh, const Sprite* s, const Rect& r, const Color& c) const;
+    void PopulateFilled(UIMeshBuilder& mesh, const Sprite* s, const Rect& r, const Color& c) const;
 };
 
 // Shows a whole texture (a render texture of an item preview camera, say). uvRect picks a part.

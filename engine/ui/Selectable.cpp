@@ -44,11 +44,11 @@ void Selectable::ApplyState(bool instant) {
     _stateShown = true;
     Graphic* g = Target();
     if (!g || transition != Transition::ColorTint) return;
-    Vector4 c = colors.normalColor;
+    Color c = colors.normalColor;
     if (s == State::Highlighted) c = colors.highlightedColor;
     if (s == State::Pressed) c = colors.pressedColor;
     if (s == State::Disabled) c = colors.disabledColor;
-    c *= colors.colorMultiplier;
+    c = c * colors.colorMultiplier;
     if (instant || colors.fadeDuration <= 0) {
         g->tint = c;
         _fadeTime = 0;

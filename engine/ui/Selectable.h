@@ -16,10 +16,10 @@ namespace gr {
 class RectTransform;
 
 struct ColorBlock {
-    Vector4 normalColor{1, 1, 1, 1};
-    Vector4 highlightedColor{0.96f, 0.96f, 0.96f, 1};
-    Vector4 pressedColor{0.78f, 0.78f, 0.78f, 1};
-    Vector4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    Color normalColor{1, 1, 1, 1};
+    Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     float colorMultiplier = 1;
     float fadeDuration = 0.1f;
 };
@@ -57,7 +57,7 @@ protected:
 private:
     bool _pressed = false;
     bool _hovered = false;
-    Vector4 _from{1}, _to{1};
+    Color _from = Color::White(), _to = Color::White();
     float _fadeElapsed = 0, _fadeTime = 0;
     State _shownState = State::Normal;
     bool _stateShown = false;

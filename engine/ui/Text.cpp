@@ -40,7 +40,7 @@ float Text::preferredWidth() const {
 
 float Text::preferredHeight() const { return Layout().height; }
 
-void Text::AddGlyphs(UIMeshBuilder& mesh, Font& f, int pixelSize, float upp, Vector2 offset, const Vector4& c) const {
+void Text::AddGlyphs(UIMeshBuilder& mesh, Font& f, int pixelSize, float upp, Vector2 offset, const Color& c) const {
     const TextLayout& layout = Layout();
     const float atlas = static_cast<float>(f.AtlasSize());
     for (const TextLine& line : layout.lines) {
@@ -62,9 +62,9 @@ void Text::AddGlyphs(UIMeshBuilder& mesh, Font& f, int pixelSize, float upp, Vec
 void Text::Populate(UIMeshBuilder& mesh, const UIDrawState& state) {
     Font* f = ResolvedFont();
     if (!f || text.empty()) return;
-    Vector4 c = DrawColor();
-    c.w *= state.alpha;
-    if (c.w <= 0) return;
+    Color c = DrawColor();
+    c.a *= state.alpha;
+    if (c.a <= 0) return;
     const float ppu = state.pixelsPerUnit > 0 ? state.pixelsPerUnit : 1;
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * ppu)));
     const float upp = 1.0f / ppu;
@@ -72,8 +72,8 @@ void Text::Populate(UIMeshBuilder& mesh, const UIDrawState& state) {
     for (const LaidGlyph& lg : Layout().glyphs) f->GetGlyph(lg.codePoint, pixelSize);
     mesh.SetState(f->atlasTexture, material, state.clipped, state.clip);
     if (effect != Effect::None) {
-        Vector4 ec = effectColor;
-        ec.w *= c.w;
+        Color ec = effectColor;
+        ec.a *= c.a;
         if (effect == Effect::Shadow) {
             AddGlyphs(mesh, *f, pixelSize, upp, effectDistance, ec);
         } else {

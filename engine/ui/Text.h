@@ -24,7 +24,7 @@ public:
     float lineSpacing = 1;
     // Readability on busy backgrounds: a drop shadow, or an outline all around.
     Effect effect = Effect::None;
-    Vector4 effectColor{0, 0, 0, 0.5f};
+    Color effectColor{0, 0, 0, 0.5f};
     Vector2 effectDistance{2, -2};  // canvas units; the outline uses its x as the thickness
 
     Text() { raycastTarget = false; }
@@ -44,7 +44,7 @@ private:
     mutable std::string _layoutText;
     mutable TextSettings _layoutSettings;
     mutable bool _layoutValid = false;
-    void AddGlyphs(UIMeshBuilder& mesh, Font& f, int pixelSize, float unitsPerPixel, Vector2 offset, const Vector4& c) const;
+    void AddGlyphs(UIMeshBuilder& mesh, Font& f, int pixelSize, float unitsPerPixel, Vector2 offset, const Color& c) const;
 };
 
 }  // namespace gr

@@ -39,23 +39,23 @@ void UIMeshBuilder::EnsureCommand() {
     }
 }
 
-void UIMeshBuilder::AddQuad(const Vector3 p[4], const Vector2 uv[4], const Vector4& color) {
-    const Vector4 c[4] = {color, color, color, color};
+void UIMeshBuilder::AddQuad(const Vector3 p[4], const Vector2 uv[4], const Color& color) {
+    const Color c[4] = {color, color, color, color};
     AddQuad(p, uv, c);
 }
 
-void UIMeshBuilder::AddQuad(const Vector3 p[4], const Vector2 uv[4], const Vector4 colors[4]) {
+void UIMeshBuilder::AddQuad(const Vector3 p[4], const Vector2 uv[4], const Color colors[4]) {
     EnsureCommand();
     const auto base = static_cast<std::uint32_t>(vertices.size());
-    for (int i = 0; i < 4; ++i) vertices.push_back({p[i], uv[i], colors[i]});
+    for (int i = 0; i < 4; ++i) vertices.push_back({p[i], uv[i], colors[i].ToVector4()});
     for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
     commands.back().indexCount += 6;
 }
 
-void UIMeshBuilder::AddTriangle(const Vector3 p[3], const Vector2 uv[3], const Vector4& color) {
+void UIMeshBuilder::AddTriangle(const Vector3 p[3], const Vector2 uv[3], const Color& color) {
     EnsureCommand();
     const auto base = static_cast<std::uint32_t>(vertices.size());
-    for (int i = 0; i < 3; ++i) vertices.push_back({p[i], uv[i], color});
+    for (int i = 0; i < 3; ++i) vertices.push_back({p[i], uv[i], color.ToVector4()});
     for (std::uint32_t k : {0u, 1u, 2u}) indices.push_back(base + k);
     commands.back().indexCount += 3;
 }

@@ -37,10 +37,10 @@ public:
     void SetState(const TexturePtr& texture, const MaterialPtr& material, bool clipped, const Rect& clip);
     // A quad from world-space corners in the order bottom-left, top-left, top-right,
     // bottom-right, with matching uvs.
-    void AddQuad(const Vector3 p[4], const Vector2 uv[4], const Vector4& color);
-    void AddQuad(const Vector3 p[4], const Vector2 uv[4], const Vector4 colors[4]);
+    void AddQuad(const Vector3 p[4], const Vector2 uv[4], const Color& color);
+    void AddQuad(const Vector3 p[4], const Vector2 uv[4], const Color colors[4]);
     // One triangle (radial fills).
-    void AddTriangle(const Vector3 p[3], const Vector2 uv[3], const Vector4& color);
+    void AddTriangle(const Vector3 p[3], const Vector2 uv[3], const Color& color);
 
     std::vector<UIVertex> vertices;
     std::vector<std::uint32_t> indices;

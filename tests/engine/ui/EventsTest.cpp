@@ -159,17 +159,17 @@ TEST(Button, TintFadesOnUnscaledTimeAndNoTransitionLeavesTheGraphic) {
     ui.input.TouchBegan(0, {270, 480});
     ui.Frame(10);
     EXPECT_TRUE(b->IsPressed());
-    EXPECT_NEAR(img->tint.x, 0.5f, 1e-4f);
-    EXPECT_NEAR(img->DrawColor().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(img->tint.r, 0.5f, 1e-4f);
+    EXPECT_NEAR(img->DrawColor().r, 0.5f, 1e-4f);
     ui.input.TouchEnded(0, {270, 480});
     ui.Frame(10);
     EXPECT_EQ(clicks, 1);
-    EXPECT_NEAR(img->tint.x, 1, 1e-4f);
+    EXPECT_NEAR(img->tint.r, 1, 1e-4f);
 
     b->transition = Selectable::Transition::None;
     ui.input.TouchBegan(0, {270, 480});
     ui.Frame(10);
-    EXPECT_EQ(img->tint, Vector4(1));
+    EXPECT_EQ(img->tint, Color::White());
     ui.input.TouchEnded(0, {270, 480});
     ui.Frame();
     EXPECT_EQ(clicks, 2);
