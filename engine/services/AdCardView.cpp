@@ -12,13 +12,13 @@
 namespace gr {
 namespace {
 
-const Vector4 kBackdrop{0.07f, 0.11f, 0.15f, 0.97f};
-const Vector4 kMeadow{0.38f, 0.74f, 0.31f, 1};
-const Vector4 kSun{1.0f, 0.83f, 0.25f, 1};
-const Vector4 kAction{0.98f, 0.55f, 0.16f, 1};
-const Vector4 kButton{0.2f, 0.24f, 0.28f, 0.95f};
-const Vector4 kWhite{1, 1, 1, 1};
-const Vector4 kDim{0.78f, 0.82f, 0.86f, 1};
+const Color kBackdrop{0.07f, 0.11f, 0.15f, 0.97f};
+const Color kMeadow{0.38f, 0.74f, 0.31f, 1};
+const Color kSun{1.0f, 0.83f, 0.25f, 1};
+const Color kAction{0.98f, 0.55f, 0.16f, 1};
+const Color kButton{0.2f, 0.24f, 0.28f, 0.95f};
+const Color kWhite{1, 1, 1, 1};
+const Color kDim{0.78f, 0.82f, 0.86f, 1};
 
 // A child rectangle placed in canvas pixels from the bottom-left corner.
 RectTransform* Place(World& world, Node* parent, const char* name) {
@@ -35,7 +35,7 @@ void SetRect(RectTransform* rt, Vector2 min, Vector2 max) {
     rt->sizeDelta = glm::max(max - min, Vector2(0));
 }
 
-Text* Label(World& world, Node* parent, const char* name, float size, TextAnchor align, Vector4 color, FontStyle style) {
+Text* Label(World& world, Node* parent, const char* name, float size, TextAnchor align, Color color, FontStyle style) {
     auto* rt = Place(world, parent, name);
     auto* t = rt->node().AddComponent<Text>();
     t->fontSize = size;
@@ -113,7 +113,7 @@ void AdCardView::Sync(World& world, const AdOverlay* overlay) {
         std::snprintf(buf, sizeof buf, "%d", overlay->countdown);
         _countdown->text = buf;
     }
-    _close->color = overlay->closeVisible || overlay->skipVisible ? kButton : Vector4(kButton.x, kButton.y, kButton.z, 0.5f);
+    _close->color = overlay->closeVisible || overlay->skipVisible ? kButton : kButton.WithAlpha(0.5f);
 
     SetRect(RectOf(_title), {0.04f * screen.x, close.min.y - 0.02f * screen.y}, {close.min.x - 0.02f * screen.x, close.max.y});
     _title->fontSize = 0.04f * unit;
