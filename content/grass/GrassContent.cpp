@@ -32,15 +32,24 @@ MaterialPtr Lit(const Color& c) {
     return m;
 }
 
-// Box blur on the CPU for blits without a GPU: pass 0 along x, pass 1 along y.
+// The blur on the CPU for blits without a GPU (pass 0 along x, pass 1 along y): the same
+// weights as the shader, on whole pixels, reading the source's pixels directly.
 CpuPassKernel BlurKernel(int axis) {
     return [axis](const CpuBlitContext& ctx, Vector2 uv) {
         static const float w[5] = {0.227027f, 0.1945946f, 0.1216216f, 0.054054f, 0.016216f};
-        const float spread = ctx.material ? ctx.material->GetFloat("_Spread") : 1.5f;
-        Vector2 step = ctx.texelSize * (spread > 0 ? spread : 1.5f);
-        step[1 - axis] = 0;
-        Color sum = ctx.Sample(uv) * w[0];
-        for (int i = 1; i < 5; ++i) sum = sum + (ctx.Sample(uv + step * float(i)) + ctx.Sample(uv - step * float(i))) * w[i];
+        const Texture* src = ctx.source;
+        const int width = src->Width(), height = src->Height();
+        const std::vector<Color>& px = src->CpuPixels();
+        const int x = Math::Clamp(static_cast<int>(std::floor(uv.x * width)), 0, width - 1);
+        const int y = Math::Clamp(static_cast<int>(std::floor(uv.y * height)), 0, height - 1);
+        auto at = [&](int dx, int dy) {
+            return px[static_cast<std::size_t>(Math::Clamp(y + dy, 0, height - 1)) * width + Math::Clamp(x + dx, 0, width - 1)];
+        };
+        Color sum = at(0, 0) * w[0];
+        for (int i = 1; i < 5; ++i) {
+            const int d = i * 3 / 2;  // the shader's spread of 1.5 texels, on whole pixels
+            sum = sum + (axis == 0 ? at(d, 0) + at(-d, 0) : at(0, d) + at(0, -d)) * w[i];
+        }
         return sum;
     };
 }
@@ -51,6 +60,7 @@ struct WorldContent {
     Ref<Template> crossroad, salesman;
     std::vector<Ref<Template>> props;
     Texture2DPtr pushNormals;
+    std::map<int, std::vector<Texture2DPtr>> fieldTextures;  // by shape, shared by its sectors
 };
 std::map<const World*, WorldContent>& Registry() {
     static std::map<const World*, WorldContent> r;
@@ -144,7 +154,7 @@ void BuildPlacer(World& world, Node* sector, const WorldContent& c, int variant)
     }
 }
 
-void BuildSector(Node& root, const WorldContent& c, FieldShape shape, int variant) {
+void BuildSector(Node& root, WorldContent& c, FieldShape shape, int variant) {
     World& world = root.GetWorld();
     const GrassMaterials& m = c.materials;
     // The end of the sector comes first: the next piece of road attaches there.
@@ -175,7 +185,9 @@ void BuildSector(Node& root, const WorldContent& c, FieldShape shape, int varian
     blit->offset = -0.125f;
     grass->AddComponent<FrustumCulling>();
     auto* gen = grass->AddComponent<GrassGenerator>();
-    gen->_grassTextures = MakeFieldTextures(shape);
+    auto& textures = c.fieldTextures[static_cast<int>(shape)];
+    if (textures.empty()) textures = MakeFieldTextures(shape);
+    gen->_grassTextures = textures;
     gen->_grassMaterial = m.grass;
     gen->_shadowMaterial = m.shadow;
     gen->_grassHeight = kBladeHeight;

@@ -1,5 +1,6 @@
 #include "game/grass/ShadowBlit.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -8,6 +9,7 @@
 #include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace gr {
@@ -118,6 +120,14 @@ Texture2DPtr TMP::Build() {
     }
     t->Apply();
     return t;
+}
+
+void TMP::Start() {
+    const std::string dir = Application::DataPath() + "/Textures";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string path = dir + "/grassPushNormals.tga";
+    if (ec || !WriteTga(*Build(), path)) Log::Error("cannot write the push-normal texture {}", path);
 }
 
 bool TMP::WriteTga(const Texture2D& texture, const std::string& path) {

@@ -81,10 +81,13 @@ private:
 };
 
 // TMP: makes the radial push-normal texture the push shapes use (512 x 512: each pixel points
-// away from the centre in red and blue). A tool: Write saves it as TGA where it is asked to.
+// away from the centre in red and blue). The game builds the texture in memory (Build); the
+// component is a tool that, placed in a scene, writes it once as
+// <data folder>/Textures/grassPushNormals.tga.
 class TMP : public Component {
 public:
     static constexpr int kSize = 512;
+    void Start() override;
     static Texture2DPtr Build();
     static bool WriteTga(const Texture2D& texture, const std::string& path);
 };

@@ -13,7 +13,11 @@
 #include "engine/render/Renderer.h"
 #include "support/TestWorld.h"
 
+#include "engine/core/Application.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace gr {
 namespace {
@@ -260,6 +264,35 @@ TEST(GrassShaders, ParseWithTheirPasses) {
     }
     // Both faces of a blade are drawn: the game camera sees their backs.
     EXPECT_EQ(Shader::Find("grass")->passes[0].cull, CullMode::Off);
+}
+
+}  // namespace
+}  // namespace gr
+
+namespace gr {
+namespace {
+
+TEST(TMP, WritesThePushNormalsAsTga) {
+    test::TempDir dir;
+    Application::SetDataPath(dir.Str());
+    {
+        World world;
+        world.CreateNode("Tool")->AddComponent<TMP>();
+        test::Step(world);
+    }
+    std::ifstream in(dir.Path() / "Textures" / "grassPushNormals.tga", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 18u + 512u * 512u * 4u);
+    EXPECT_EQ(bytes[2], 2);    // uncompressed true colour
+    EXPECT_EQ(bytes[16], 32);  // bits per pixel
+    // Pixel (511, 255) in BGRA: blue 0.5, green 0, red 1.
+    const std::size_t at = 18 + (255u * 512u + 511u) * 4u;
+    EXPECT_EQ(bytes[at + 0], 128);
+    EXPECT_EQ(bytes[at + 1], 0);
+    EXPECT_EQ(bytes[at + 2], 255);
+    EXPECT_EQ(bytes[at + 3], 255);
+    Application::ResetForTesting();
 }
 
 }  // namespace
