@@ -5,6 +5,7 @@
 #include "content/services_showcase/ServicesShowcase.h"
 #include "content/sounds/GameSounds.h"
 #include "content/ui_showcase/UIShowcase.h"
+#include "content/showcase/Showcase.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 
@@ -15,6 +16,7 @@ void RegisterContent() {
     Scene::Register("services-showcase", BuildServicesShowcase);
     grass::RegisterFieldsScene();
     Scene::Register("ui-showcase", BuildUIShowcase);
+    RegisterShowcase();
 }
 
 bool LoadAssets(World& world) {

@@ -2,7 +2,8 @@
 // Material: a shader with named properties (colours and vectors, floats, textures with scale and
 // offset), a render queue and an optional culling override. Materials are held by shared
 // pointer; Copy makes an independent instance (each field owns its own grass material). A
-// texture property "X" also feeds the shader's vec4 "X_ST" (scale xy, offset zw).
+// texture property "X" also feeds the shader's vec4 "X_ST" (scale xy, offset zw) and vec4
+// "X_TexelSize" (1 / width, 1 / height, width, height).
 #include "engine/render/Color.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"

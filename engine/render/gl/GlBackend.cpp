@@ -23,9 +23,10 @@ namespace {
 struct Garbage {
     std::vector<GLuint> buffers, arrays, textures, framebuffers, renderbuffers, programs;
 };
+// Never destroyed: resources held by other statics may be released after it at exit.
 Garbage& Trash() {
-    static Garbage g;
-    return g;
+    static Garbage* g = new Garbage();
+    return *g;
 }
 void EmptyTrash() {
     auto& g = Trash();
@@ -77,6 +78,7 @@ struct Uniform {
     GLenum type = 0;
     int unit = -1;           // samplers
     std::string stOf;        // "X" for a "X_ST" uniform
+    std::string texelOf;     // "X" for a "X_TexelSize" uniform: (1 / width, 1 / height, width, height)
     float defaults[16] = {}; // value after linking (initialisers in the source)
 };
 
@@ -338,6 +340,9 @@ struct GlBackend::Impl {
                     glGetUniformfv(p, u.location, u.defaults);
                 }
                 if (n.size() > 3 && n.compare(n.size() - 3, 3, "_ST") == 0) u.stOf = n.substr(0, n.size() - 3);
+                const std::string texel = "_TexelSize";
+                if (n.size() > texel.size() && n.compare(n.size() - texel.size(), texel.size(), texel) == 0)
+                    u.texelOf = n.substr(0, n.size() - texel.size());
             } else {
                 continue;
             }
@@ -421,7 +426,15 @@ struct GlBackend::Impl {
                 continue;
             }
             float v[4] = {u.defaults[0], u.defaults[1], u.defaults[2], u.defaults[3]};
-            if (!u.stOf.empty()) {
+            if (!u.texelOf.empty()) {
+                const Texture* t = mainOverride && u.texelOf == "_MainTex" ? mainOverride : (m ? m->GetTexture(u.texelOf).get() : nullptr);
+                if (t && t->Width() > 0 && t->Height() > 0) {
+                    v[0] = 1.0f / t->Width();
+                    v[1] = 1.0f / t->Height();
+                    v[2] = static_cast<float>(t->Width());
+                    v[3] = static_cast<float>(t->Height());
+                }
+            } else if (!u.stOf.empty()) {
                 if (mainST && u.stOf == "_MainTex") {
                     std::memcpy(v, glm::value_ptr(*mainST), sizeof v);
                 } else if (m) {
