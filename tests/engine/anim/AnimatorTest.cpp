@@ -449,3 +449,32 @@ TEST(AnimatorTest, ADestroyedControllerLeavesTheAnimatorIdle) {
     r.root->SetActive(true);
     test::Step(w, 1, kDt);
 }
+
+namespace {
+// Swaps the animator's controller from inside its own state callback.
+class Swapper : public StateMachineBehaviour {
+public:
+    AnimatorController* other = nullptr;
+    int updates = 0;
+    void OnStateUpdate(Animator& a, const AnimatorStateInfo&, int) override {
+        ++updates;
+        a.controller = other;
+        a.SetFloat("Speed", 1);  // still the old controller's parameters until the next frame
+    }
+};
+}  // namespace
+
+TEST(AnimatorTest, ControllerSwappedInsideACallbackBindsAtTheNextEvaluation) {
+    World w;
+    auto* second = w.Assets().Create<AnimatorController>("second");
+    second->AddState("Other", HoldX(w, "other", 5));
+    auto* first = w.Assets().Create<AnimatorController>("first");
+    first->AddFloat("Speed");
+    first->AddState("Start", HoldX(w, "start", 1)).AddBehaviour<Swapper>([second](Swapper& s) { s.other = second; });
+    Rig r = MakeRig(w, first);
+    test::Step(w, 1, kDt);
+    EXPECT_FLOAT_EQ(r.body->LocalPosition().x, 1);
+    test::Step(w, 1, kDt);
+    EXPECT_TRUE(r.animator->GetCurrentAnimatorStateInfo().IsName("Other"));
+    EXPECT_FLOAT_EQ(r.body->LocalPosition().x, 5);
+}
