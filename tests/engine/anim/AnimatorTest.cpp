@@ -2,6 +2,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/IKSolver.h"
+#include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "support/TestWorld.h"
@@ -477,4 +478,27 @@ TEST(AnimatorTest, ControllerSwappedInsideACallbackBindsAtTheNextEvaluation) {
     test::Step(w, 1, kDt);
     EXPECT_TRUE(r.animator->GetCurrentAnimatorStateInfo().IsName("Other"));
     EXPECT_FLOAT_EQ(r.body->LocalPosition().x, 5);
+}
+
+TEST(AnimatorTest, BrokenNamesInAControllerAreNamedOnceAndNeverFire) {
+    World w;
+    std::vector<std::string> errors;
+    Log::SetObserver([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error) errors.emplace_back(line);
+    });
+    auto* c = w.Assets().Create<AnimatorController>("pet");
+    c->AddBool("go");
+    c->AddState("Idle", HoldX(w, "idle", 0)).AddTransition("Nowhere").If("go").Duration(0);
+    c->states[0].AddTransition("Run").If("gone").Duration(0);
+    c->AddState("Run", HoldX(w, "run", 1));
+    Rig a = MakeRig(w, c);
+    Rig b = MakeRig(w, c);
+    a.animator->SetBool("go", true);
+    test::Step(w, 3, kDt);
+    Log::SetObserver({});
+    EXPECT_TRUE(a.animator->GetCurrentAnimatorStateInfo().IsName("Idle"));
+    EXPECT_TRUE(b.animator->GetCurrentAnimatorStateInfo().IsName("Idle"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Animator controller 'pet': transition from 'Idle' goes to unknown state 'Nowhere'");
+    EXPECT_EQ(errors[1], "Animator controller 'pet': transition from 'Idle' uses unknown parameter 'gone'");
 }
