@@ -68,10 +68,18 @@ void Animator::ResetState() {
 // --- binding ---------------------------------------------------------------------------------
 
 void Animator::EnsureBound() {
-    if (!_bound || _boundControllerPtr != controller.Get() || _boundClip != defaultClip.Get()) Rebind();
+    // A controller swapped by a callback inside an evaluation binds at the next one: the state
+    // behaviours being called now must outlive their call.
+    if (_evaluating && _bound) return;
+    if (!_bound || _rebindPending || _boundControllerPtr != controller.Get() || _boundClip != defaultClip.Get()) Rebind();
 }
 
 void Animator::Rebind() {
+    if (_evaluating) {
+        _rebindPending = true;
+        return;
+    }
+    _rebindPending = false;
     RestoreIK();
     _bound = true;
     _boundController = controller.Get();
@@ -484,6 +492,11 @@ void Animator::ApplyPending() {
 
 void Animator::Evaluate(float dt) {
     EnsureBound();
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(_evaluating);
     RestoreIK();
     _events.clear();
     const float step = dt * speed;

@@ -167,7 +167,7 @@ public:
     // --- engine ------------------------------------------------------------------------------
     // Re-reads the controller and clips (done by itself when `controller` or `defaultClip`
     // change): bindings, parameters back to their defaults, the default state at the next
-    // evaluation.
+    // evaluation. Asked for from inside an evaluation, it happens at the start of the next one.
     void Rebind();
     // One evaluation of `dt` seconds (before `speed`); called by the AnimationSystem.
     void Evaluate(float dt);
@@ -247,6 +247,8 @@ private:
     const AnimatorController* _boundControllerPtr = nullptr;  // what was bound, to notice changes
     const AnimationClip* _boundClip = nullptr;
     bool _bound = false;
+    bool _evaluating = false;
+    bool _rebindPending = false;
     std::vector<Binding> _bindings;
     std::vector<std::pair<const AnimationClip*, std::vector<int>>> _clipTracks;  // track -> binding
     std::vector<ParamValue> _params;

@@ -147,22 +147,18 @@ int AnimatorController::DefaultStateIndex() const {
 }
 
 void AnimatorController::Prepare() {
-    std::size_t shape = parameters.size() * 1000003u + states.size() * 1009u + anyStateTransitions.size() * 31u;
-    for (auto& s : states) {
-        shape += s.transitions.size() * 7u + (s.blendTree ? s.blendTree->children.size() : 0) + s.speedParameter.size();
-        for (auto& t : s.transitions) shape += t.conditions.size() * 3u;
-    }
-    for (auto& t : anyStateTransitions) shape += t.conditions.size() * 3u;
-    shape += 1;  // never 0, so the first call always resolves
-    if (shape == _preparedShape) return;
-    _preparedShape = shape;
-
+    // Each distinct complaint is logged once, however many animators bind this controller.
+    auto complain = [&](std::string line) {
+        if (std::find(_complaints.begin(), _complaints.end(), line) != _complaints.end()) return;
+        Log::Error("{}", line);
+        _complaints.push_back(std::move(line));
+    };
     auto param = [&](const std::string& where, const std::string& name, AnimatorParameterType want, bool anyType) {
         int i = FindParameter(AnimatorHash(name));
         if (i < 0) {
-            Log::Error("Animator controller '{}': {} uses unknown parameter '{}'", Name(), where, name);
+            complain(fmt::format("Animator controller '{}': {} uses unknown parameter '{}'", Name(), where, name));
         } else if (!anyType && parameters[i].type != want) {
-            Log::Error("Animator controller '{}': {} needs '{}' to be a float parameter", Name(), where, name);
+            complain(fmt::format("Animator controller '{}': {} needs '{}' to be a float parameter", Name(), where, name));
             i = -1;
         }
         return i;
@@ -170,8 +166,8 @@ void AnimatorController::Prepare() {
     auto resolve = [&](AnimatorTransition& t, const std::string& from) {
         t.destinationIndex = FindState(AnimatorHash(t.destination));
         if (t.destinationIndex < 0)
-            Log::Error("Animator controller '{}': transition from '{}' goes to unknown state '{}'", Name(), from,
-                       t.destination);
+            complain(fmt::format("Animator controller '{}': transition from '{}' goes to unknown state '{}'", Name(),
+                                 from, t.destination));
         for (auto& c : t.conditions) {
             c.parameterIndex = param("transition from '" + from + "'", c.parameter, AnimatorParameterType::Float, true);
             if (c.parameterIndex < 0) t.destinationIndex = -1;

@@ -170,11 +170,11 @@ public:
     // Resolves every name (destinations, condition and blend parameters, speed parameters) to
     // an index. A name that matches nothing is logged once as an error naming the controller,
     // the state and the name; that transition never fires, that parameter reads as 0. Called by
-    // animators when they bind; cheap when nothing changed since the last call.
+    // animators when they bind (Animator::Rebind after editing a controller in use).
     void Prepare();
 
 private:
-    std::size_t _preparedShape = 0;
+    std::vector<std::string> _complaints;
 };
 
 }  // namespace gr

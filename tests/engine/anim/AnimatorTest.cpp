@@ -2,6 +2,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/IKSolver.h"
+#include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "support/TestWorld.h"
@@ -448,4 +449,56 @@ TEST(AnimatorTest, ADestroyedControllerLeavesTheAnimatorIdle) {
     r.root->SetActive(false);
     r.root->SetActive(true);
     test::Step(w, 1, kDt);
+}
+
+namespace {
+// Swaps the animator's controller from inside its own state callback.
+class Swapper : public StateMachineBehaviour {
+public:
+    AnimatorController* other = nullptr;
+    int updates = 0;
+    void OnStateUpdate(Animator& a, const AnimatorStateInfo&, int) override {
+        ++updates;
+        a.controller = other;
+        a.SetFloat("Speed", 1);  // still the old controller's parameters until the next frame
+    }
+};
+}  // namespace
+
+TEST(AnimatorTest, ControllerSwappedInsideACallbackBindsAtTheNextEvaluation) {
+    World w;
+    auto* second = w.Assets().Create<AnimatorController>("second");
+    second->AddState("Other", HoldX(w, "other", 5));
+    auto* first = w.Assets().Create<AnimatorController>("first");
+    first->AddFloat("Speed");
+    first->AddState("Start", HoldX(w, "start", 1)).AddBehaviour<Swapper>([second](Swapper& s) { s.other = second; });
+    Rig r = MakeRig(w, first);
+    test::Step(w, 1, kDt);
+    EXPECT_FLOAT_EQ(r.body->LocalPosition().x, 1);
+    test::Step(w, 1, kDt);
+    EXPECT_TRUE(r.animator->GetCurrentAnimatorStateInfo().IsName("Other"));
+    EXPECT_FLOAT_EQ(r.body->LocalPosition().x, 5);
+}
+
+TEST(AnimatorTest, BrokenNamesInAControllerAreNamedOnceAndNeverFire) {
+    World w;
+    std::vector<std::string> errors;
+    Log::SetObserver([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error) errors.emplace_back(line);
+    });
+    auto* c = w.Assets().Create<AnimatorController>("pet");
+    c->AddBool("go");
+    c->AddState("Idle", HoldX(w, "idle", 0)).AddTransition("Nowhere").If("go").Duration(0);
+    c->states[0].AddTransition("Run").If("gone").Duration(0);
+    c->AddState("Run", HoldX(w, "run", 1));
+    Rig a = MakeRig(w, c);
+    Rig b = MakeRig(w, c);
+    a.animator->SetBool("go", true);
+    test::Step(w, 3, kDt);
+    Log::SetObserver({});
+    EXPECT_TRUE(a.animator->GetCurrentAnimatorStateInfo().IsName("Idle"));
+    EXPECT_TRUE(b.animator->GetCurrentAnimatorStateInfo().IsName("Idle"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Animator controller 'pet': transition from 'Idle' goes to unknown state 'Nowhere'");
+    EXPECT_EQ(errors[1], "Animator controller 'pet': transition from 'Idle' uses unknown parameter 'gone'");
 }
