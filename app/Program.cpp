@@ -2,6 +2,7 @@
 
 #include "app/Display.h"
 #include "content/Content.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -187,6 +188,7 @@ int RunProgram(const ProgramOptions& o) {
     {
         World world;
         Services::Attach(world);
+        world.System<AudioSystem>();  // opens the sound device now, or warns and plays silent
         if (!content::LoadAssets(world)) {
             StoredSettings::Close();
             return kExitFailure;

@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/services/AnalyticsLog.h"
 #include "engine/services/SimulatedAdNetwork.h"
+#include "engine/ui/UISystem.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,12 @@ void Services::ResetForTesting() {
     World* ticked = s.tickedWorld;
     s = State{};
     s.tickedWorld = ticked;  // that world keeps its system; it ticks whatever service is current
+}
+
+ServicesSystem::ServicesSystem(World& world) : _world(&world) {
+    // The card's canvas needs the UI system; it is made now rather than in the middle of a
+    // frame's system steps, where adding a system is not safe.
+    world.System<UISystem>();
 }
 
 ServicesSystem::~ServicesSystem() {

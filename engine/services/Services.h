@@ -53,7 +53,7 @@ public:
 // brings the simulated network's card to the screen.
 class ServicesSystem : public WorldSystem {
 public:
-    explicit ServicesSystem(World& world) : _world(&world) {}
+    explicit ServicesSystem(World& world);
     ~ServicesSystem() override;
     void AfterInput() override;
     void AfterLateUpdate() override;

@@ -116,5 +116,20 @@ TEST(ServicesShowcase, AHeadlessRunIsTheSameRunUnderTheSameSeed) {
     EXPECT_EQ(la, lb);
 }
 
+TEST(ServicesShowcase, ABrokenAdsFileStopsStartUpNamingTheField) {
+    test::TempDir dir;
+    const auto ads = (dir.Path() / "ads.json").string();
+    std::ofstream(ads) << R"({"fillRate": 0.5, "viewer": "sometimes"})";
+    const std::string cmd = std::string(GRASSROAD_BINARY) + " --headless --frames 2 --data-dir " + dir.Str() + " --ads " + ads + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 4096> buf;
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find(ads + ": field \"viewer\""), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace gr
