@@ -30,9 +30,22 @@ Vector2 Canvas::PixelSize() const {
 
 float Canvas::ScaleFactor() const {
     if (!IsScreenSpace()) return 1;
-    const auto* scaler = GetComponent<CanvasScaler>();
+    const std::size_t count = node().Components().size();
+    if (count != _componentCount) {
+        _scaler = GetComponent<CanvasScaler>();
+        _componentCount = count;
+    }
+    const CanvasScaler* scaler = _scaler.Get();
     if (!scaler || !scaler->Enabled()) return 1;
-    return scaler->FactorFor(PixelSize());
+    // The factor only changes with the screen or the scaler's settings.
+    const Vector2 px = PixelSize();
+    const Vector4 key(scaler->referenceResolution, scaler->matchWidthOrHeight, scaler->scaleFactor + static_cast<float>(scaler->uiScaleMode) * 1e6f);
+    if (px != _factorScreen || key != _factorKey) {
+        _factorScreen = px;
+        _factorKey = key;
+        _factor = scaler->FactorFor(px);
+    }
+    return _factor;
 }
 
 bool Canvas::IsVisible() const { return !IsDestroyed() && IsActiveAndEnabled() && targetDisplay == 0; }
@@ -60,16 +73,15 @@ float CanvasScaler::FactorFor(Vector2 screen) const {
 }
 
 namespace {
+// Groups from `node` up through its UI tree (nodes with rectangles), nearest first.
 template <class F>
 void ForGroups(const Node* node, F&& f) {
-    for (const Node* n = node; n; n = n->Parent()) {
-        bool stop = false;
-        for (auto* g : n->GetComponents<CanvasGroup>()) {
-            if (g->IsDestroyed() || !g->Enabled()) continue;
-            f(*g);
-            if (g->ignoreParentGroups) stop = true;
-        }
-        if (stop) return;
+    const RectTransform* rt = node ? node->GetComponent<RectTransform>() : nullptr;
+    for (; rt; rt = rt->ParentRect()) {
+        CanvasGroup* g = rt->Parts().group.Get();
+        if (!g || !g->Enabled()) continue;
+        f(*g);
+        if (g->ignoreParentGroups) return;
     }
 }
 }  // namespace

@@ -20,6 +20,7 @@ namespace gr {
 
 class Node;
 class RectTransform;
+class CanvasScaler;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
@@ -55,6 +56,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+private:
+    mutable Ref<CanvasScaler> _scaler;
+    mutable std::size_t _componentCount = 0;
+    mutable Vector2 _factorScreen{-1};
+    mutable Vector4 _factorKey{0};
+    mutable float _factor = 1;
 };
 
 class CanvasScaler : public Component {

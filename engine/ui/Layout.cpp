@@ -20,10 +20,11 @@ void LayoutSubtree(RectTransform* rt) {
     Node& n = rt->node();
     if (!n.ActiveInHierarchy()) return;
     rt->ApplyLocalLayout();
-    LayoutGroup* group = n.GetComponent<LayoutGroup>();
+    const UINodeParts& parts = rt->Parts();
+    LayoutGroup* group = parts.layout.Get();
     if (group && !group->Enabled()) group = nullptr;
     if (group) group->CalculatePreferred();
-    if (auto* fitter = n.GetComponent<ContentSizeFitter>(); fitter && fitter->Enabled()) {
+    if (auto* fitter = parts.fitter.Get(); fitter && fitter->Enabled()) {
         const Vector2 preferred = group ? group->PreferredSize() : PreferredSizeOf(rt);
         if (fitter->horizontalFit == ContentSizeFitter::FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(0, preferred.x);
         if (fitter->verticalFit == ContentSizeFitter::FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(1, preferred.y);
@@ -37,14 +38,14 @@ void LayoutSubtree(RectTransform* rt) {
 }  // namespace
 
 Vector2 PreferredSizeOf(RectTransform* rt) {
-    Node& n = rt->node();
+    const UINodeParts& parts = rt->Parts();
     Vector2 size = rt->rect().Size();
-    if (auto* g = n.GetComponent<LayoutGroup>(); g && g->Enabled()) {
+    if (auto* g = parts.layout.Get(); g && g->Enabled()) {
         size = g->CalculatePreferred();
-    } else if (auto* t = n.GetComponent<Text>(); t && t->Enabled()) {
+    } else if (auto* t = parts.text.Get(); t && t->Enabled()) {
         size = Vector2(t->preferredWidth(), t->preferredHeight());
     }
-    if (auto* e = n.GetComponent<LayoutElement>(); e && e->Enabled()) {
+    if (auto* e = parts.element.Get(); e && e->Enabled()) {
         if (e->preferredWidth >= 0) size.x = e->preferredWidth;
         if (e->preferredHeight >= 0) size.y = e->preferredHeight;
         if (e->minWidth >= 0) size.x = std::max(size.x, e->minWidth);
@@ -67,7 +68,7 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
         if (!child->ActiveSelf() || child->IsDestroyed()) continue;
         auto* rt = child->GetComponent<RectTransform>();
         if (!rt) continue;
-        if (auto* e = child->GetComponent<LayoutElement>(); e && e->Enabled() && e->ignoreLayout) continue;
+        if (auto* e = rt->Parts().element.Get(); e && e->Enabled() && e->ignoreLayout) continue;
         out.push_back(rt);
     }
     return out;

@@ -2,15 +2,56 @@
 
 #include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
 
 namespace gr {
 
-RectTransform* RectTransform::ParentRect() const {
-    Node* p = node().Parent();
-    return p ? p->GetComponent<RectTransform>() : nullptr;
+const UINodeParts& RectTransform::Parts() const {
+    UINodeParts& c = _parts;
+    const Node& n = node();
+    const Node* parent = n.Parent();
+    const auto& comps = n.Components();
+    const Component* last = comps.empty() ? nullptr : comps.back().get();
+    const std::size_t parentCount = parent ? parent->Components().size() : 0;
+    const Component* parentLast = parent && parentCount ? parent->Components().back().get() : nullptr;
+    if (c.count == comps.size() && c.last == last && c.parent == parent && c.parentCount == parentCount && c.parentLast == parentLast) return c;
+    c = UINodeParts{};
+    c.parent = parent;
+    c.count = comps.size();
+    c.last = last;
+    c.parentCount = parentCount;
+    c.parentLast = parentLast;
+    c.parentRect = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    for (auto& comp : comps) {
+        Component* k = comp.get();
+        if (k->IsDestroyed()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(k)) {
+            c.graphics.emplace_back(g);
+            if (!c.text)
+                if (auto* t = dynamic_cast<Text*>(k)) c.text = t;
+        } else if (auto* cv = dynamic_cast<Canvas*>(k); cv && !c.canvas) {
+            c.canvas = cv;
+        } else if (auto* gr = dynamic_cast<CanvasGroup*>(k); gr && !c.group) {
+            c.group = gr;
+        } else if (auto* m = dynamic_cast<RectMask*>(k); m && !c.mask) {
+            c.mask = m;
+        } else if (auto* l = dynamic_cast<LayoutGroup*>(k); l && !c.layout) {
+            c.layout = l;
+        } else if (auto* f = dynamic_cast<ContentSizeFitter*>(k); f && !c.fitter) {
+            c.fitter = f;
+        } else if (auto* e = dynamic_cast<LayoutElement*>(k); e && !c.element) {
+            c.element = e;
+        }
+    }
+    return c;
 }
+
+RectTransform* RectTransform::ParentRect() const { return Parts().parentRect.Get(); }
 
 Canvas* RectTransform::GetCanvas() const {
     // Nested canvases draw as part of the one at the top, so the top-most canvas counts.
@@ -24,7 +65,7 @@ Rect RectTransform::rect() const {
     Vector2 size = sizeDelta;
     if (RectTransform* parent = ParentRect()) {
         size = parent->rect().Size() * (anchorMax - anchorMin) + sizeDelta;
-    } else if (auto* canvas = node().GetComponent<Canvas>(); canvas && canvas->IsScreenSpace()) {
+    } else if (Canvas* canvas = Parts().canvas.Get(); canvas && canvas->IsScreenSpace()) {
         size = canvas->PixelSize() / canvas->ScaleFactor();
     }
     return Rect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y);
@@ -35,7 +76,7 @@ void RectTransform::ApplyLocalLayout() const {
     if (!parent) {
         // A top rectangle: a screen-space canvas covers the screen; anything else (a world
         // space canvas) is placed by its node's pose.
-        if (auto* canvas = node().GetComponent<Canvas>(); canvas && canvas->IsScreenSpace()) canvas->ApplyRootLayout();
+        if (Canvas* canvas = Parts().canvas.Get(); canvas && canvas->IsScreenSpace()) canvas->ApplyRootLayout();
         return;
     }
     const Rect pr = parent->rect();

@@ -12,13 +12,43 @@
 #include "engine/core/Math.h"
 #include "engine/core/Rect.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace gr {
 
 class Canvas;
+class RectTransform;
+class CanvasGroup;
+class ContentSizeFitter;
+class Graphic;
+class LayoutElement;
+class LayoutGroup;
+class RectMask;
+class Text;
+
+// The UI components of one node, looked up once and refreshed when the node's components or
+// parent change (layout, drawing and hit tests read them every frame). Multiple components of
+// one kind on a node: the first counts, except graphics, which are all drawn.
+struct UINodeParts {
+    Ref<RectTransform> parentRect;
+    Ref<Canvas> canvas;
+    Ref<CanvasGroup> group;
+    Ref<RectMask> mask;
+    Ref<LayoutGroup> layout;
+    Ref<ContentSizeFitter> fitter;
+    Ref<LayoutElement> element;
+    Ref<Text> text;
+    std::vector<Ref<Graphic>> graphics;
+    // What the lookups were made from.
+    const Node* parent = nullptr;
+    std::size_t count = static_cast<std::size_t>(-1), parentCount = 0;
+    const Component* last = nullptr;
+    const Component* parentLast = nullptr;
+};
 
 class RectTransform : public Component {
 public:
@@ -59,10 +89,16 @@ public:
     // Writes this node's place only (its parent's must be current).
     void ApplyLocalLayout() const;
 
+    // This node's UI components (cached).
+    const UINodeParts& Parts() const;
+
     // Node pose shortcuts.
     Vector3 localScale() const;
     void SetLocalScale(const Vector3& s);
     void SetLocalScale(float s) { SetLocalScale(Vector3(s, s, 1)); }
+
+private:
+    mutable UINodeParts _parts;
 };
 
 }  // namespace gr

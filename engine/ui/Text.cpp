@@ -30,12 +30,19 @@ const TextLayout& Text::Layout() const {
 }
 
 float Text::preferredWidth() const {
+    Font* f = ResolvedFont();
+    if (f == _preferredFont && fontSize == _preferredSize && lineSpacing == _preferredSpacing && text == _preferredText) return _preferredWidth;
     TextSettings s;
     s.font = ResolvedFont();
     s.fontSize = fontSize;
     s.wrap = false;
     s.lineSpacing = lineSpacing;
-    return TextLayout::Build(text, s).width;
+    _preferredWidth = TextLayout::Build(text, s).width;
+    _preferredFont = f;
+    _preferredSize = fontSize;
+    _preferredSpacing = lineSpacing;
+    _preferredText = text;
+    return _preferredWidth;
 }
 
 float Text::preferredHeight() const { return Layout().height; }

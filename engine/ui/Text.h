@@ -44,6 +44,10 @@ private:
     mutable std::string _layoutText;
     mutable TextSettings _layoutSettings;
     mutable bool _layoutValid = false;
+    mutable float _preferredWidth = 0;
+    mutable std::string _preferredText;
+    mutable const Font* _preferredFont = nullptr;
+    mutable float _preferredSize = -1, _preferredSpacing = -1;
     void AddGlyphs(UIMeshBuilder& mesh, Font& f, int pixelSize, float unitsPerPixel, Vector2 offset, const Color& c) const;
 };
 

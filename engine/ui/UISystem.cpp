@@ -23,10 +23,9 @@ struct Walk {
     bool blocks = true;
 };
 
-// Applies the groups and mask of one node to what its subtree inherits.
-Walk Enter(const Node* n, Walk w) {
-    for (auto* g : n->GetComponents<CanvasGroup>()) {
-        if (g->IsDestroyed() || !g->Enabled()) continue;
+// Applies the group and mask of one node to what its subtree inherits.
+Walk Enter(const UINodeParts& parts, Walk w) {
+    if (CanvasGroup* g = parts.group.Get(); g && g->Enabled()) {
         if (g->ignoreParentGroups) {
             w.state.alpha = Math::Clamp01(g->alpha);
             w.blocks = g->blocksRaycasts;
@@ -35,7 +34,7 @@ Walk Enter(const Node* n, Walk w) {
             w.blocks = w.blocks && g->blocksRaycasts;
         }
     }
-    if (auto* m = n->GetComponent<RectMask>(); m && m->Enabled() && !m->IsDestroyed()) {
+    if (RectMask* m = parts.mask.Get(); m && m->Enabled()) {
         const Rect r = m->ClipRect();
         w.state.clip = w.state.clipped ? w.state.clip.Intersect(r) : r;
         w.state.clipped = true;
@@ -43,12 +42,19 @@ Walk Enter(const Node* n, Walk w) {
     return w;
 }
 
+// Visits a UI tree depth first in draw order. Nodes without a RectTransform are passed
+// through (their children are still UI).
 template <class F>
 void Traverse(Node* n, Walk w, int& depth, F&& visit) {
     if (!n->ActiveInHierarchy() || n->IsDestroyed()) return;
-    if (auto* rt = n->GetComponent<RectTransform>()) rt->ApplyLocalLayout();
-    w = Enter(n, w);
-    visit(n, w, depth);
+    static const UINodeParts kNone;
+    const UINodeParts* parts = &kNone;
+    if (auto* rt = n->GetComponent<RectTransform>()) {
+        rt->ApplyLocalLayout();
+        parts = &rt->Parts();
+    }
+    w = Enter(*parts, w);
+    visit(n, *parts, w, depth);
     ++depth;
     for (auto& c : n->Children()) Traverse(c.get(), w, depth, visit);
 }
@@ -67,8 +73,9 @@ void UISystem::UnregisterCanvas(Canvas* canvas) {
     std::erase_if(_canvases, [&](const Ref<Canvas>& c) { return !c || c.Get() == canvas; });
 }
 
-std::vector<Canvas*> UISystem::SortedCanvases() const {
-    std::vector<Canvas*> out;
+const std::vector<Canvas*>& UISystem::SortedCanvases() const {
+    std::vector<Canvas*>& out = _sorted;
+    out.clear();
     for (auto& r : _canvases)
         if (Canvas* c = r.Get(); c && c->IsVisible() && !c->GetRectTransform()->ParentRect()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
@@ -176,7 +183,7 @@ void UISystem::BuildBatches() {
 
 void UISystem::BuildOnce() {
     SyncFontTextures();
-    const auto canvases = SortedCanvases();
+    const auto& canvases = SortedCanvases();
     _batches.resize(canvases.size());
     for (std::size_t i = 0; i < canvases.size(); ++i) {
         Canvas* canvas = canvases[i];
@@ -194,12 +201,12 @@ void UISystem::BuildOnce() {
         Walk w;
         w.state.pixelsPerUnit = canvas->IsScreenSpace() ? canvas->ScaleFactor() : 1;
         int depth = 0;
-        Traverse(&canvas->node(), w, depth, [&](Node* n, const Walk& walk, int) {
+        Traverse(&canvas->node(), w, depth, [&](Node*, const UINodeParts& parts, const Walk& walk, int) {
             if (walk.state.alpha <= 0) return;
             if (walk.state.clipped && (walk.state.clip.width <= 0 || walk.state.clip.height <= 0)) return;
-            for (auto& comp : n->Components()) {
-                auto* g = dynamic_cast<Graphic*>(comp.get());
-                if (!g || g->IsDestroyed() || !g->Enabled()) continue;
+            for (auto& ref : parts.graphics) {
+                Graphic* g = ref.Get();
+                if (!g || !g->Enabled()) continue;
                 g->Populate(b.mesh, walk.state);
             }
         });
@@ -208,17 +215,17 @@ void UISystem::BuildOnce() {
 
 void UISystem::Raycast(Vector2 p, std::vector<RaycastResult>& out) const {
     out.clear();
-    const auto canvases = SortedCanvases();
+    const auto& canvases = SortedCanvases();
     for (Canvas* canvas : canvases) {
         // World-space canvases are not hit by screen pointers.
         if (!canvas->IsScreenSpace()) continue;
         int depth = 0;
-        Traverse(&canvas->node(), Walk{}, depth, [&](Node* n, const Walk& walk, int d) {
+        Traverse(&canvas->node(), Walk{}, depth, [&](Node* n, const UINodeParts& parts, const Walk& walk, int d) {
             if (!walk.blocks) return;
             if (walk.state.clipped && !walk.state.clip.Contains(p)) return;
-            for (auto& comp : n->Components()) {
-                auto* g = dynamic_cast<Graphic*>(comp.get());
-                if (!g || g->IsDestroyed() || !g->Enabled() || !g->raycastTarget) continue;
+            for (auto& ref : parts.graphics) {
+                Graphic* g = ref.Get();
+                if (!g || !g->Enabled() || !g->raycastTarget) continue;
                 auto* rt = g->rectTransform();
                 if (!rt) continue;
                 const Vector3 local = n->InverseTransformPoint(Vector3(p, n->Position().z));

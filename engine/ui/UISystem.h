@@ -44,7 +44,7 @@ public:
     void RegisterCanvas(Canvas* canvas);
     void UnregisterCanvas(Canvas* canvas);
     // Live, enabled canvases, lowest sorting order first (equal orders keep creation order).
-    std::vector<Canvas*> SortedCanvases() const;
+    const std::vector<Canvas*>& SortedCanvases() const;
 
     // --- layout ------------------------------------------------------------------------------
     // Places every canvas' rectangles and runs its layout groups.
@@ -76,6 +76,7 @@ public:
 private:
     World* _world;
     std::vector<Ref<Canvas>> _canvases;
+    mutable std::vector<Canvas*> _sorted;
     void BuildOnce();
     void SyncFontTextures();
     void Submit();
