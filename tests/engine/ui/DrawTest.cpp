@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 
+#include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -233,4 +235,63 @@ TEST(TextDraw, GlyphQuadsComeFromTheAtlasAndEffectsAddCopies) {
     t->effect = Text::Effect::Shadow;
     ui.Frame();
     EXPECT_EQ(BatchOf(ui, ui.canvas)->mesh.vertices.size(), 8u * 2u);
+}
+
+TEST(CanvasDraw, CameraCanvasLiesInFrontOfItsCameraAndIsHandedToTheRenderer) {
+    UiFixture ui({1080, 1920});
+    Node* camNode = ui.world.CreateNode("Reward camera");
+    auto* cam = camNode->AddComponent<Camera>();
+    camNode->SetPosition({0, 0, -10});
+    ui.canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    ui.canvas->worldCamera = cam;
+    ui.canvas->planeDistance = 5;
+    auto* img = ui.ImageAt("Centre", {0.5f, 0.5f}, {200, 200});
+    ui.Frame();
+    // Layout and hits stay in screen pixels; the renderer gets world positions on the plane.
+    EXPECT_EQ(img->rectTransform()->WorldRect(), Rect(440, 860, 200, 200));
+    EXPECT_NE(EventSystem::Current()->Pick({540, 960}), nullptr);
+    const auto& submitted = UISystem::Of(ui.world).Submitted();
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted[0].camera.Get(), cam);
+    ASSERT_EQ(submitted[0].vertices.size(), 4u);
+    Vector3 centre(0);
+    for (auto& v : submitted[0].vertices) centre += v.position / 4.0f;
+    EXPECT_NEAR(centre.x, 0, 1e-3f);
+    EXPECT_NEAR(centre.y, 0, 1e-3f);
+    EXPECT_NEAR(centre.z, -5, 1e-3f);
+    const Vector3 back = cam->WorldToScreenPoint(submitted[0].vertices[0].position);
+    EXPECT_NEAR(back.x, 440, 0.05f);
+    EXPECT_NEAR(back.y, 860, 0.05f);
+
+    // Without its camera it falls back to the overlay.
+    ui.world.Destroy(camNode);
+    ui.Frame();
+    EXPECT_FALSE(UISystem::Of(ui.world).Submitted()[0].camera);
+    EXPECT_NEAR(UISystem::Of(ui.world).Submitted()[0].vertices[0].position.x, 440, 1e-3f);
+}
+
+TEST(CanvasDraw, RawImageShowsItsTextureAndTextUsesTheGlyphAtlasTexture) {
+    UiFixture ui({1080, 1920});
+    auto* raw = ui.Rect("Preview", {0.5f, 0.5f}, {300, 300})->node().AddComponent<RawImage>();
+    raw->texture = RenderTexture::Create(64, 64);
+    raw->uvRect = Rect(0.25f, 0, 0.5f, 1);
+    auto* t = ui.Rect("Label", {0.5f, 0.5f}, {300, 100})->node().AddComponent<Text>();
+    t->text = "7";
+    ui.Frame();
+    const auto& cmds = UISystem::Of(ui.world).Submitted()[0].commands;
+    ASSERT_GE(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].texture, raw->texture);
+    EXPECT_NEAR(UISystem::Of(ui.world).Submitted()[0].vertices[2].uv.x, 0.75f, 1e-6f);
+    Font* f = t->ResolvedFont();
+    if (!f) GTEST_SKIP() << "DejaVu fonts are not installed";
+    ASSERT_TRUE(f->atlasTexture);
+    EXPECT_EQ(cmds[1].texture, f->atlasTexture);
+    EXPECT_EQ(f->atlasTexture->Width(), f->AtlasSize());
+    // The texture carries the atlas' coverage in alpha.
+    const auto& g = f->GetGlyph('7', 40);
+    bool inked = false;
+    for (int y = 0; y < static_cast<int>(g.atlasRect.height); ++y)
+        for (int x = 0; x < static_cast<int>(g.atlasRect.width); ++x)
+            inked = inked || f->atlasTexture->GetPixel(static_cast<int>(g.atlasRect.x) + x, static_cast<int>(g.atlasRect.y) + y).a > 0.5f;
+    EXPECT_TRUE(inked);
 }
