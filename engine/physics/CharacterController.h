@@ -2,7 +2,8 @@
 // CharacterController: the capsule mover. An upright capsule on its node that moves only by
 // Move(delta), sliding along walls, climbing ledges up to stepOffset high and slopes up to
 // slopeLimit, and never ending inside a solid collider. It ignores triggers and the colliders
-// of its own node tree (what it carries), and does not push what it hits. Setting the node's
+// of its own node tree (what it carries), and does not push what it hits unless given a push
+// power. Setting the node's
 // position moves it directly; disabling it removes its capsule from the world.
 //
 // It is a collider too: a solid capsule that rays and overlaps find, that fires triggers and
@@ -40,6 +41,10 @@ public:
     float SkinWidth() const { return _skinWidth; }
     void SetSkinWidth(float w) { _skinWidth = w < 0 ? 0 : w; }
 
+    // Horizontal speed given to a dynamic body it walks into; 0 (the default) pushes nothing.
+    float PushPower() const { return _pushPower; }
+    void SetPushPower(float p) { _pushPower = p < 0 ? 0 : p; }
+
     // Moves by `delta` (world units) with collision; returns what it touched on the way. Does
     // nothing while the controller is disabled or its node inactive.
     std::uint8_t Move(const Vector3& delta);
@@ -52,6 +57,7 @@ private:
     float _stepOffset = 0.3f;
     float _slopeLimit = 45.0f;
     float _skinWidth = 0.01f;
+    float _pushPower = 0;
     std::uint8_t _flags = CollisionNone;
     Vector3 _velocity{0};
 };

@@ -1311,6 +1311,7 @@ std::uint8_t PhysicsWorld::MoveController(CharacterController& cc, const Vector3
     };
     // Sweeps the capsule from `from` by `move`; the first blocking hit as a fraction and a
     // normal facing the capsule. Something it already touches blocks only when moving into it.
+    Collider* hitCollider = nullptr;
     auto sweep = [&](const Vector3& from, const Vector3& move, float& frac, Vector3& normal) {
         float len = Math::Magnitude(move);
         if (len < 1e-7f) return false;
@@ -1343,6 +1344,7 @@ std::uint8_t PhysicsWorld::MoveController(CharacterController& cc, const Vector3
             }
             frac = cb.m_closestHitFraction;
             normal = n;
+            hitCollider = c;
             hit = true;
         });
         return hit;
@@ -1377,8 +1379,10 @@ std::uint8_t PhysicsWorld::MoveController(CharacterController& cc, const Vector3
     // One try of the move from `from`: up by the step height (to climb ledges) and any upward
     // part, then sideways sliding along what blocks, then down again. Returns false when a
     // step up ended on something too steep to stand on (the try without the step is better).
+    Rigidbody* pushed = nullptr;
     auto attempt = [&](float stepUp, Vector3& out, std::uint8_t& flags) {
         flags = CollisionNone;
+        pushed = nullptr;
         out = from;
         float upDist = stepUp + std::max(vertical, 0.0f);
         float climbed = 0;
@@ -1405,6 +1409,7 @@ std::uint8_t PhysicsWorld::MoveController(CharacterController& cc, const Vector3
                 break;
             }
             Vector3 dir = remaining / len;
+            if (hitCollider && hitCollider->_body && !hitCollider->_body->_kinematic) pushed = hitCollider->_body;
             float advance = std::max(0.0f, f * len - skin);
             out += dir * advance;
             Vector3 rest = dir * (len - advance);
@@ -1452,6 +1457,11 @@ std::uint8_t PhysicsWorld::MoveController(CharacterController& cc, const Vector3
     if (!Math::IsNearlyZero(moved, 1e-14f)) {
         self.SetPosition(self.Position() + moved);
         UpdateColliderPose(&cc);
+    }
+    if (pushed && cc.PushPower() > 0) {
+        Vector3 dir = Math::SafeNormalize(horizontal);
+        Vector3 v = pushed->Velocity();
+        pushed->SetVelocity({dir.x * cc.PushPower(), v.y, dir.z * cc.PushPower()});
     }
     return flags;
 }

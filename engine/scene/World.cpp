@@ -33,6 +33,7 @@ World::~World() {
     _deadScenes.clear();
     _assets.Clear();
     _systems.clear();
+    _joiningSystems.clear();
     if (g_current == this) g_current = _previousCurrent;
 }
 
@@ -446,7 +447,7 @@ void World::Frame(float dt) {
     _routines.SetClocks(_time.time, _time.unscaledTime, _time.frameCount);
 
     _input.BeginFrame(_time.frameCount);
-    for (auto& s : _systems) s->AfterInput();
+    ForEachSystem([&](WorldSystem& s) { s.AfterInput(); });
 
     MergePending();
     DrainStarts();
@@ -463,7 +464,7 @@ void World::Frame(float dt) {
                 Component* c = _ticking[i];
                 if (c->_started && c->IsActiveAndEnabled()) c->FixedUpdate();
             }
-            for (auto& s : _systems) s->FixedStep(static_cast<float>(step));
+            ForEachSystem([&](WorldSystem& s) { s.FixedStep(static_cast<float>(step)); });
             _routines.ResumeFixed();
             _time.inFixedStep = false;
             _time.fixedAccumulator -= step;
@@ -483,7 +484,7 @@ void World::Frame(float dt) {
     }
 
     _routines.ResumeFrame(_time.frameCount, _time.time, _time.unscaledTime);
-    for (auto& s : _systems) s->AfterRoutines();
+    ForEachSystem([&](WorldSystem& s) { s.AfterRoutines(); });
 
     MergePending();
     for (std::size_t i = 0; i < _ticking.size(); ++i) {
@@ -491,17 +492,27 @@ void World::Frame(float dt) {
         if (c->_started && c->IsActiveAndEnabled()) c->LateUpdate();
     }
 
-    for (auto& s : _systems) s->AfterLateUpdate();
-    for (auto& s : _systems) s->Render();
+    ForEachSystem([&](WorldSystem& s) { s.AfterLateUpdate(); });
+    ForEachSystem([&](WorldSystem& s) { s.Render(); });
     _routines.ResumeEndOfFrame();
-    for (auto& s : _systems) s->EndOfFrame();
+    ForEachSystem([&](WorldSystem& s) { s.EndOfFrame(); });
 
     FreeDestroyed();
 }
 
 void World::AddSystem(std::unique_ptr<WorldSystem> system) {
+    if (_systemLoops > 0) {
+        _joiningSystems.push_back(std::move(system));
+        return;
+    }
     _systems.push_back(std::move(system));
     std::stable_sort(_systems.begin(), _systems.end(), [](auto& a, auto& b) { return a->SystemOrder() < b->SystemOrder(); });
+}
+
+void World::JoinSystems() {
+    auto joining = std::move(_joiningSystems);
+    _joiningSystems.clear();
+    for (auto& s : joining) AddSystem(std::move(s));
 }
 
 // --- application -----------------------------------------------------------------------------

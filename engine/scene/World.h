@@ -124,6 +124,8 @@ public:
     template <class T> T* GetSystem() const {
         for (auto& s : _systems)
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        for (auto& s : _joiningSystems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
     // The system of type T, created (default constructed with this world) when missing.
@@ -174,6 +176,16 @@ private:
     AssetRegistry _assets;
     RoutineScheduler _routines;
     std::vector<std::unique_ptr<WorldSystem>> _systems;
+    // Systems created while the systems are being called (a trigger callback that makes the
+    // first particle effect): they join once that loop is over.
+    std::vector<std::unique_ptr<WorldSystem>> _joiningSystems;
+    int _systemLoops = 0;
+    template <class F> void ForEachSystem(F&& f) {
+        ++_systemLoops;
+        for (auto& s : _systems) f(*s);
+        if (--_systemLoops == 0 && !_joiningSystems.empty()) JoinSystems();
+    }
+    void JoinSystems();
 
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _activeScene = nullptr;

@@ -126,6 +126,12 @@ TEST(PhysicsCharacter, DoesNotPushBodiesAndIsPushedOutOfWhatMovesIntoIt) {
     EXPECT_LT(m.node->Position().z, 1.0f + 1e-3f);
     EXPECT_NEAR(Math::Distance(crateNode->Position(), crateAt), 0, 1e-2f);
     EXPECT_NEAR(Math::Magnitude(crate->Velocity()), 0, 1e-2f);
+    // Asked to, it pushes the crate along.
+    m.cc->SetPushPower(2);
+    m.Walk({0, 0, 0.1f}, 5);
+    FixedFrame(m.world, 5);
+    EXPECT_GT(crateNode->Position().z, crateAt.z + 0.05f);
+    m.cc->SetPushPower(0);
     // A wall set down across the capsule's side: the next move ends outside it.
     Vector3 p = m.node->Position();
     BoxAt(m.world, "slab", {p.x - 0.7f, 1, p.z}, {0.6f, 2, 4});  // reaches 0.1 into the capsule

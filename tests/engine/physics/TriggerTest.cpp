@@ -161,7 +161,32 @@ TEST(PhysicsTrigger, ChildCollidersReportToTheirBodyAndCarriedSawFires) {
     EXPECT_EQ(log.With("fence"), (Lines{"fence.Exit:saw"}));
 }
 
-TEST(PhysicsTrigger, ResizingAndRemovingBodyKeepPairsRight) {
+// A system made by a trigger callback, while the world is calling its systems.
+class LateSystem : public WorldSystem {
+public:
+    explicit LateSystem(World&) {}
+    void FixedStep(float) override { ++steps; }
+    int steps = 0;
+};
+
+class MakesSystem : public Component {
+public:
+    void OnTriggerEnter(Collider&) override { GetWorld().System<LateSystem>(); }
+};
+
+TEST(PhysicsTrigger, CallbackMayCreateTheFirstInstanceOfASystem) {
+    Fixture f;
+    f.zone->AddComponent<MakesSystem>();
+    f.mover->SetPosition({0, 0, 0});
+    FixedFrame(f.world);
+    LateSystem* late = f.world.GetSystem<LateSystem>();
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(&f.world.System<LateSystem>(), late);  // found, not made twice
+    FixedFrame(f.world, 2);
+    EXPECT_EQ(late->steps, 2);
+}
+
+TEST(PhysicsTrigger, ResizingAColliderOrScalingItsNodeChangesItsPairs) {
     Fixture f;
     f.mover->SetPosition({2, 0, 0});
     FixedFrame(f.world);
