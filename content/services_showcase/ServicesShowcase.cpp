@@ -164,7 +164,7 @@ void ServicesShowcase::Update() {
     const double t = Time::TimeSinceStart();
     if (Node* truck = _truckNode.Get()) {
         const float a = static_cast<float>(t * 0.6);
-        truck->SetPosition({8 * std::sin(a), 0.5f, 8 * std::cos(a) + 6});
+        truck->SetPosition({3.5f * std::sin(a), 0.5f, 3.5f * std::cos(a) + 5});
         truck->SetRotation(Math::AngleAxis(glm::degrees(a) + 90, Math::kUp));
     }
     if (t >= _nextPop) {
@@ -220,7 +220,7 @@ Text* BuildShowcaseLabel(World& world) {
     ui->AddComponent<CanvasScaler>();
     Node* label = world.CreateNode("Status", ui);
     auto* rt = label->AddComponent<RectTransform>();
-    rt->Stretch({60, 60}, {-60, -60});
+    rt->Stretch({60, 60}, {60, 60});
     auto* text = label->AddComponent<Text>();
     text->fontSize = 44;
     text->effect = Text::Effect::Outline;

@@ -12,7 +12,7 @@
 namespace gr {
 namespace {
 
-const Color kBackdrop{0.07f, 0.11f, 0.15f, 0.97f};
+const Color kBackdrop{0.07f, 0.11f, 0.15f, 1.0f};  // opaque: nothing of the game shows through
 const Color kMeadow{0.38f, 0.74f, 0.31f, 1};
 const Color kSun{1.0f, 0.83f, 0.25f, 1};
 const Color kAction{0.98f, 0.55f, 0.16f, 1};
