@@ -430,7 +430,7 @@ Texture2DPtr SignTexture() {
     return t;
 }
 
-void BuildShowcase(Scene& scene) {
+void BuildShowcase(Scene& scene, bool fullRoad) {
     World& w = scene.GetWorld();
     RenderSettings& rs = w.System<RenderSystem>().settings;
     rs.ambientLight = Color(0.44f, 0.49f, 0.54f, 1);
@@ -483,6 +483,11 @@ void BuildShowcase(Scene& scene) {
 
     auto cells = ShowcaseCells();
     AddShowcaseField(scene, Vector3(0), true, cells);
+    if (fullRoad) {
+        // The road as the game shows it: the next field in full detail, the others reduced.
+        AddShowcaseField(scene, Vector3(40, 0, 0), true, cells);
+        for (float x : {80.0f, 120.0f, -40.0f}) AddShowcaseField(scene, Vector3(x, 0, 0), false, cells);
+    }
     AddFence(w, -0.9f, 0.0f, 16.0f);
     AddFence(w, -0.9f, 24.0f, 40.0f);
 
@@ -511,6 +516,9 @@ void BuildShowcase(Scene& scene) {
 
 }  // namespace
 
-void RegisterShowcase() { Scene::Register("showcase", BuildShowcase); }
+void RegisterShowcase() {
+    Scene::Register("showcase", [](Scene& s) { BuildShowcase(s, false); });
+    Scene::Register("showcase-road", [](Scene& s) { BuildShowcase(s, true); });
+}
 
 }  // namespace gr::content

@@ -32,6 +32,8 @@ Node* AddShowcaseField(Scene& scene, const Vector3& origin, bool fullDetail, con
 // The showcase's cell texture: grass colours, with the mown path of the picture cut (alpha 0).
 Texture2DPtr ShowcaseCells();
 
+// "showcase": one field; "showcase-road": five fields along the road (two full detail, three
+// reduced), as the game keeps them.
 void RegisterShowcase();
 
 }  // namespace content

@@ -92,10 +92,11 @@ void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
         const float depth = glm::dot(r->GetBounds().center - d.position, forward);
         (q >= RenderQueue::kTransparent ? transparent : opaque).push_back({r, q, depth, m.get()});
     }
+    // Opaque front to back: near objects fill the depth buffer first and hide what lies behind.
     std::stable_sort(opaque.begin(), opaque.end(), [](const Keyed& a, const Keyed& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
-        return a.material < b.material;
+        return a.depth < b.depth;
     });
     std::stable_sort(transparent.begin(), transparent.end(), [](const Keyed& a, const Keyed& b) {
         if (a.queue != b.queue) return a.queue < b.queue;

@@ -2,6 +2,7 @@
 // available; the null-backend tests cover the CPU side everywhere.
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -137,6 +138,104 @@ TEST_F(GlRender, PostRenderHookAndRenderImageRunAfterTheCameraDrew) {
     cam->onPostRender = [&](Camera& c) { seen = c.targetTexture->GetPixel(3, 3); };
     test::Step(world);
     ExpectNear(seen, Color(0.1f, 0.2f, 0.3f, 1.0f));
+}
+
+}  // namespace
+}  // namespace gr
+
+namespace gr {
+namespace {
+
+class GlScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto r = EglContext::Acquire();
+        if (!r) GTEST_SKIP() << "SKIPPED: no EGL surfaceless OpenGL 3.3 context here (" << r.Message() << ")";
+        Graphics::SetBackend(std::make_unique<GlBackend>());
+    }
+    void TearDown() override { Graphics::SetBackend(nullptr); }
+};
+
+TEST_F(GlScene, SkinnedBlendShapeSpritePointLightAndOverlayDraw) {
+    World world;
+    world.GetInput().screenSize = {64, 64};
+    Node* camNode = world.CreateNode("cam");
+    camNode->SetPosition({0, 0, -10});
+    auto* cam = camNode->AddComponent<Camera>();
+    cam->orthographic = true;
+    cam->orthographicSize = 4;
+    cam->backgroundColor = Colors::kBlack;
+
+    // A unit quad skinned to one bone that moves it 2 to the right; the blend shape lifts it 2.
+    Node* bone = world.CreateNode("bone");
+    auto quad = Primitives::Quad();
+    quad->SetBoneWeights(std::vector<Vector4>(4, Vector4(0)), std::vector<Vector4>(4, Vector4(1, 0, 0, 0)));
+    quad->SetBlendShape("up", std::vector<Vector3>(4, Vector3(0, 2, 0)));
+    Node* skinNode = world.CreateNode("skin");
+    auto* skin = skinNode->AddComponent<SkinnedMeshRenderer>();
+    skin->mesh = quad;
+    auto red = Material::Create("unlit");
+    red->SetMainColor(Colors::kRed);
+    skin->SetSharedMaterial(red);
+    skin->SetBones({Ref<Node>(bone)});
+    bone->SetPosition({2, 0, 0});
+    skin->SetBlendShapeWeight(1.0f);
+
+    // A sprite with half alpha on the left; a lit white plane lit only by a green point light below.
+    Node* spriteNode = world.CreateNode("sprite");
+    spriteNode->SetPosition({-2, 0, 0});
+    auto* sprite = spriteNode->AddComponent<SpriteRenderer>();
+    sprite->color = Color(0, 0, 1, 0.5f);
+    Node* floor = world.CreateNode("floor");
+    floor->SetPosition({0, -3, 0});
+    floor->AddComponent<MeshFilter>()->mesh = Primitives::Quad(Vector2(8, 2));
+    auto lit = Material::Create("lit");
+    floor->AddComponent<MeshRenderer>()->SetSharedMaterial(lit);
+    world.System<RenderSystem>().settings.ambientLight = Colors::kBlack;
+    Node* lamp = world.CreateNode("lamp");
+    lamp->SetPosition({0, -3, -1});
+    auto* pl = lamp->AddComponent<Light>();
+    pl->type = LightType::Point;
+    pl->color = Colors::kGreen;
+    pl->range = 3;
+
+    // A white overlay square in the top-right corner, half of it clipped away.
+    UIBatch ui;
+    ui.vertices = {{{54, 54, 0}, {0, 0}, {1, 1, 1, 1}}, {{54, 64, 0}, {0, 1}, {1, 1, 1, 1}}, {{64, 64, 0}, {1, 1}, {1, 1, 1, 1}},
+                   {{64, 54, 0}, {1, 0}, {1, 1, 1, 1}}};
+    ui.indices = {0, 1, 2, 0, 2, 3};
+    UIDrawCommand cmd;
+    cmd.indexCount = 6;
+    cmd.clip = true;
+    cmd.clipX = 59;
+    cmd.clipY = 0;
+    cmd.clipWidth = 100;
+    cmd.clipHeight = 100;
+    ui.commands.push_back(cmd);
+    world.System<RenderSystem>().SubmitUI(ui);
+    test::Step(world);
+
+    std::vector<std::uint8_t> px;
+    ASSERT_TRUE(Graphics::ReadScreenTopDown(64, 64, px));
+    auto at = [&](const Vector3& world) {
+        const Vector3 s = cam->WorldToScreenPoint(world);
+        const int x = static_cast<int>(s.x), yTop = 63 - static_cast<int>(s.y);
+        const std::uint8_t* p = &px[(yTop * 64 + x) * 4];
+        return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1);
+    };
+    auto pixel = [&](int x, int yFromBottom) {
+        const std::uint8_t* p = &px[((63 - yFromBottom) * 64 + x) * 4];
+        return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1);
+    };
+    EXPECT_GT(at({2, 2, 0}).r, 0.9f) << "skinned and blended quad";
+    EXPECT_LT(at({0, 0, 0}).r, 0.1f) << "nothing where the quad was bound";
+    EXPECT_NEAR(at({-2, 0, 0}).b, 0.5f, 0.03f) << "half-transparent blue sprite over black";
+    const Color underLamp = at({0, -3, 0}), farFromLamp = at({3.8f, -3, 0});
+    EXPECT_GT(underLamp.g, 0.4f);
+    EXPECT_LT(underLamp.r, 0.05f);
+    EXPECT_GT(underLamp.g, farFromLamp.g + 0.3f);
+    EXPECT_GT(pixel(62, 60).r, 0.9f) << "overlay inside its clip rectangle";
+    EXPECT_LT(pixel(56, 60).r, 0.1f) << "overlay clipped";
 }
 
 }  // namespace

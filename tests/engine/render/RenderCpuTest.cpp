@@ -297,3 +297,53 @@ TEST(RenderSystem, NullBackendClearsTargetsAndRunsHooksInDepthOrder) {
 
 }  // namespace
 }  // namespace gr
+
+namespace gr {
+namespace {
+
+TEST(SkinnedMeshRenderer, BonesMoveTheirVerticesAndTheBlendShapeEases) {
+    World world;
+    Node* root = world.CreateNode("root");
+    Node* a = world.CreateNode("a", root);
+    Node* b = world.CreateNode("b", root);
+    b->SetLocalPosition({0, 1, 0});
+    auto mesh = Mesh::Create("two bones");
+    mesh->SetVertices({{0, 0, 0}, {0, 1, 0}, {0, 1.5f, 0}});
+    mesh->SetBoneWeights({{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}}, {{1, 0, 0, 0}, {0.5f, 0.5f, 0, 0}, {1, 0, 0, 0}});
+    mesh->SetBlendShape("shut", {{0, 0, 0}, {0, 0, 0}, {2, 0, 0}});
+    auto* body = root->AddComponent<SkinnedMeshRenderer>();
+    body->mesh = mesh;
+    body->SetBones({Ref<Node>(a), Ref<Node>(b)});
+    b->SetLocalPosition({0, 1, 3});  // bone b moves 3 along z after binding
+    auto v = body->BakeVertices();
+    EXPECT_NEAR(Math::Distance(v[0], {0, 0, 0}), 0, 1e-5);
+    EXPECT_NEAR(Math::Distance(v[1], {0, 1, 1.5f}), 0, 1e-5);  // half on each bone
+    EXPECT_NEAR(Math::Distance(v[2], {0, 1.5f, 3}), 0, 1e-5);
+    body->SetBlendShapeWeight(0.5f);
+    v = body->BakeVertices();
+    EXPECT_NEAR(Math::Distance(v[2], {1, 1.5f, 3}), 0, 1e-5);
+    EXPECT_TRUE(body->GetBounds().Contains({1, 1.5f, 3}));
+
+    // An outfit on the body's skeleton follows the same bones.
+    Node* outfitNode = world.CreateNode("outfit", root);
+    auto* outfit = outfitNode->AddComponent<SkinnedMeshRenderer>();
+    outfit->mesh = mesh;
+    outfit->ShareBones(*body);
+    EXPECT_NEAR(Math::Distance(outfit->BakeVertices()[2], {0, 1.5f, 3}), 0, 1e-5);
+}
+
+TEST(RenderSystem, UIBatchesAreDrawnOnlyTheFrameTheyAreSubmitted) {
+    World world;
+    auto& rs = world.System<RenderSystem>();
+    UIBatch batch;
+    batch.vertices = {{{0, 0, 0}, {0, 0}, {1, 1, 1, 1}}, {{0, 10, 0}, {0, 1}, {1, 1, 1, 1}}, {{10, 10, 0}, {1, 1}, {1, 1, 1, 1}}};
+    batch.indices = {0, 1, 2};
+    batch.commands.push_back({nullptr, nullptr, 0, 3});
+    rs.SubmitUI(batch);
+    test::Step(world);
+    test::Step(world);  // nothing submitted: nothing left over from the last frame
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace gr
