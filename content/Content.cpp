@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/anim/AnimShowcase.h"
 #include "content/game/GameScene.h"
 #include "content/grass/FieldsScene.h"
 #include "content/services_showcase/ServicesShowcase.h"
@@ -17,6 +18,7 @@ void RegisterContent() {
     grass::RegisterFieldsScene();
     Scene::Register("ui-showcase", BuildUIShowcase);
     RegisterShowcase();
+    Scene::Register("anim-showcase", BuildAnimShowcase);
 }
 
 bool LoadAssets(World& world) {

@@ -1,3 +1,4 @@
+#include "content/anim/AnimShowcase.h"
 #include "content/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -99,4 +100,19 @@ TEST(AnimationLibraryTest, PetAttacksByIndexAndReturnsToMoving) {
     a->SetTrigger("tired");
     test::Step(w, 4, kDt);
     EXPECT_TRUE(a->GetCurrentAnimatorStateInfo().IsName("TiredIdle"));
+}
+
+TEST(AnimationLibraryTest, ShowcaseRunsCleanAndItsCrittersCrossTheWall) {
+    World w;
+    Complaints complaints;
+    w.BuildScene("anim-showcase", content::BuildAnimShowcase);
+    Node* pet = w.FindNode("Pet");
+    ASSERT_NE(pet, nullptr);
+    float farthest = -100;
+    for (int i = 0; i < 400; ++i) {
+        w.Frame(1.0f / 20.0f);
+        farthest = std::max(farthest, pet->Position().x);
+    }
+    EXPECT_GT(farthest, 4.5f);  // it got round the wall to the far spot
+    EXPECT_TRUE(complaints.lines.empty()) << complaints.lines.front();
 }
