@@ -13,7 +13,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace gr::content {
 
@@ -188,17 +190,17 @@ void BuildUIShowcase(Scene& scene) {
         title->effectColor = Colors::FromHex(0x9C4A12, 0.9f);
         title->effectDistance = Vector2(3.5f, -3.5f);
 
-        // The reward itself: a gem on a glowing disc with its amount.
+        // The reward itself: coins on a glowing disc, with the amount.
         auto* disc = b.Rect(d, "RewardDisc", Vector2(0.5f, 1), Vector2(190, 190), Vector2(-150, -190));
         b.Img(disc, sprites.circle, Colors::FromHex(0xFFE3B0));
-        b.Img(b.Fill(&disc->node(), "Gem", Vector2(30), Vector2(30)), sprites.gem, Color(1, 1, 1, 1))->preserveAspect = true;
+        b.Img(b.Fill(&disc->node(), "Coin", Vector2(30), Vector2(30)), sprites.coin, Color(1, 1, 1, 1))->preserveAspect = true;
         auto* amount = b.Label(b.Rect(d, "Amount", Vector2(0.5f, 1), Vector2(300, 100), Vector2(120, -170)), "x 250", 72, Palette::kInk);
         amount->alignment = TextAnchor::MiddleLeft;
         auto* day = b.Label(b.Rect(d, "Day", Vector2(0.5f, 1), Vector2(300, 60), Vector2(120, -235)), "Day 3 of 7", 38, Palette::kInkSoft, FontStyle::Normal,
                             TextAnchor::MiddleLeft);
         (void)day;
         auto* body = b.Label(b.Rect(d, "Body", Vector2(0.5f, 1), Vector2(800, 120), Vector2(0, -350)),
-                             "Come back every day for gems and coins. A full week doubles the prize!", 38, Palette::kInkSoft,
+                             "Come back every day for coins and stars. A full week doubles the prize!", 38, Palette::kInkSoft,
                              FontStyle::Normal);
         body->lineSpacing = 1.05f;
 
@@ -216,27 +218,56 @@ void BuildUIShowcase(Scene& scene) {
         toggle->targetGraphic = boxImg;
         toggle->SetIsOnWithoutNotify(true);
 
-        b.ChunkyButton(d, "LaterButton", "Later", Vector2(0.5f, 0), Vector2(340, 120), Vector2(-190, 92), Palette::kBlue, Palette::kBlueDark);
+        auto* later = b.ChunkyButton(d, "LaterButton", "Later", Vector2(0.5f, 0), Vector2(340, 120), Vector2(-190, 92), Palette::kBlue, Palette::kBlueDark);
         auto* claim = b.ChunkyButton(d, "ClaimButton", "Claim", Vector2(0.5f, 0), Vector2(340, 120), Vector2(190, 92), Palette::kGreen, Palette::kGreenDark);
-        (void)claim;
+        // Claiming pays into the money counter; either button closes the dialogue.
+        Ref<Node> dialogNode = d;
+        Ref<Node> shadowNode = d->Parent()->Child(d->SiblingIndex() - 1);
+        auto close = [dialogNode, shadowNode] {
+            if (Node* n = dialogNode.Get()) n->SetActive(false);
+            if (Node* n = shadowNode.Get()) n->SetActive(false);
+        };
+        later->onClick.AddListener(close);
+        Ref<Text> money = UISystem::Of(world).FindElement("MoneyCounter")->node().Find("Amount")->GetComponent<Text>();
+        claim->onClick.AddListener([money, close] {
+            if (Text* t = money.Get()) t->text = std::to_string(std::stoi(t->text) + 250);
+            close();
+        });
 
         // Inventory: a tab strip over a scrolling grid of slots.
         auto* inv = b.Panel(r, "Inventory", Vector2(0.5f, 0), Vector2(1000, 800), Vector2(0, 440), Color(1, 1, 1, 0.94f));
         Node* iv = &inv->node();
         const char* tabs[] = {"Saws", "Pets", "Outfits"};
-        for (int i = 0; i < 3; ++i) {
-            const bool active = i == 0;
-            auto* tab = b.Rect(iv, "Tab", Vector2(0.5f, 1), Vector2(290, 96), Vector2(-310.0f + 310.0f * i, -70));
-            auto* tabImg = b.Img(tab, sprites.panelSmall, active ? Palette::kOrange : Colors::FromHex(0xE4E8F0), true, true);
-            tabImg->pixelsPerUnitMultiplier = 0.9f;
-            auto* t = b.Label(b.Fill(&tab->node(), "Label"), tabs[i], 42, active ? Color(1, 1, 1, 1) : Palette::kInkSoft);
-            if (active) {
-                t->effect = Text::Effect::Shadow;
+        struct Tab {
+            Ref<Image> image;
+            Ref<Text> label;
+        };
+        auto strip = std::make_shared<std::vector<Tab>>();
+        // Shows tab i as the selected one.
+        auto select = [strip](int i) {
+            for (int k = 0; k < static_cast<int>(strip->size()); ++k) {
+                Image* img = (*strip)[k].image.Get();
+                Text* t = (*strip)[k].label.Get();
+                if (!img || !t) continue;
+                const bool active = k == i;
+                img->color = active ? Palette::kOrange : Colors::FromHex(0xE4E8F0);
+                t->color = active ? Color(1, 1, 1, 1) : Palette::kInkSoft;
+                t->effect = active ? Text::Effect::Shadow : Text::Effect::None;
                 t->effectColor = Colors::FromHex(0x9C4A12, 0.8f);
                 t->effectDistance = Vector2(0, -3);
             }
-            tab->node().AddComponent<Button>()->transition = Selectable::Transition::None;
+        };
+        for (int i = 0; i < 3; ++i) {
+            auto* tab = b.Rect(iv, "Tab", Vector2(0.5f, 1), Vector2(290, 96), Vector2(-310.0f + 310.0f * i, -70));
+            auto* tabImg = b.Img(tab, sprites.panelSmall, Color(1, 1, 1, 1), true, true);
+            tabImg->pixelsPerUnitMultiplier = 0.9f;
+            auto* t = b.Label(b.Fill(&tab->node(), "Label"), tabs[i], 42, Palette::kInkSoft);
+            strip->push_back({tabImg, t});
+            auto* button = tab->node().AddComponent<Button>();
+            button->transition = Selectable::Transition::None;
+            button->onClick.AddListener([select, i] { select(i); });
         }
+        select(0);
         auto* viewRt = b.Fill(iv, "Viewport", Vector2(30, 30), Vector2(30, 140));
         viewRt->node().AddComponent<Image>()->color = Color(1, 1, 1, 0);
         viewRt->node().AddComponent<RectMask>();

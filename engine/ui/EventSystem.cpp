@@ -12,7 +12,13 @@ EventSystem* EventSystem::Current() {
     if (auto* es = w->FindObjectOfType<EventSystem>()) return es;
     if (auto* es = w->FindObjectOfType<EventSystem>(true)) return es;
     if (w->IsQuitting()) return nullptr;
-    return w->CreateNode("EventSystem")->AddComponent<EventSystem>();
+    return Create(*w);
+}
+
+EventSystem* EventSystem::Create(World& world) {
+    Node* n = world.CreateNode("EventSystem");
+    world.DontDestroyOnLoad(n);
+    return n->AddComponent<EventSystem>();
 }
 
 void EventSystem::OnEnable() {}

@@ -23,6 +23,7 @@ namespace gr {
 
 class Graphic;
 class Node;
+class World;
 
 inline constexpr int kMousePointerId = -1;
 
@@ -63,6 +64,8 @@ class EventSystem : public Component {
 public:
     // The event system of the current world, created when there is none.
     static EventSystem* Current();
+    // A new event system on its own node, kept across scene loads.
+    static EventSystem* Create(World& world);
 
     // Pixels a pointer must move before a drag begins.
     float dragThreshold = 10;

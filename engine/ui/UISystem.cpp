@@ -65,8 +65,9 @@ void UISystem::RegisterCanvas(Canvas* canvas) {
     for (auto& c : _canvases)
         if (c.Get() == canvas) return;
     _canvases.emplace_back(canvas);
-    // Pointer events need an event system; a scene with a canvas gets one.
-    if (!_world->FindObjectOfType<EventSystem>(true) && !_world->IsQuitting()) _world->CreateNode("EventSystem")->AddComponent<EventSystem>();
+    // Pointer events need an event system; the first canvas brings one, which outlives scene
+    // loads like a canvas kept across them would.
+    if (!_world->FindObjectOfType<EventSystem>(true) && !_world->IsQuitting()) EventSystem::Create(*_world);
 }
 
 void UISystem::UnregisterCanvas(Canvas* canvas) {

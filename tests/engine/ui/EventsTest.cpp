@@ -328,3 +328,16 @@ TEST(ScrollRect, MaskClipsHitsOutsideTheViewport) {
     ui.TouchTap(0, {540, 1160 - 550});
     EXPECT_EQ(ui.clicks, 0);
 }
+
+TEST(EventSystem, SurvivesASceneLoadWithACanvasKeptAcrossIt) {
+    UiFixture ui;
+    int clicks = 0;
+    MakeButton(ui, "Close", {0, 0}, {200, 200}, &clicks);
+    ui.world.DontDestroyOnLoad(ui.canvasNode);
+    ui.Frame();
+    Scene::Register("ui-test-empty", [](Scene&) {});
+    ui.world.LoadScene("ui-test-empty");
+    ui.Frame();
+    ui.MouseClick({270, 480});
+    EXPECT_EQ(clicks, 1);
+}
