@@ -8,6 +8,7 @@ CharacterController::CharacterController() : Collider(ColliderShape::Capsule) {
     _radius = 0.5f;
     _height = 2.0f;
     _direction = 1;
+    _upright = true;
 }
 
 std::uint8_t CharacterController::Move(const Vector3& delta) {

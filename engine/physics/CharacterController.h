@@ -1,5 +1,6 @@
 #pragma once
-// CharacterController: the capsule mover. An upright capsule on its node that moves only by
+// CharacterController: the capsule mover. An upright capsule on its node (it stays upright
+// whatever the node's rotation) that moves only by
 // Move(delta), sliding along walls, climbing ledges up to stepOffset high and slopes up to
 // slopeLimit, and never ending inside a solid collider. It ignores triggers and the colliders
 // of its own node tree (what it carries), and does not push what it hits unless given a push

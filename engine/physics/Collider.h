@@ -93,6 +93,7 @@ protected:
     float _radius = 0.5f;   // sphere, capsule
     float _height = 2.0f;   // capsule: total height, caps included
     int _direction = 1;     // capsule: local axis 0 = x, 1 = y, 2 = z
+    bool _upright = false;  // keeps its axes on the world's whatever the node's rotation
 
 private:
     friend class PhysicsWorld;

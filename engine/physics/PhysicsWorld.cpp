@@ -523,7 +523,7 @@ void PhysicsWorld::UpdateColliderPose(Collider* c) {
     Node& n = c->node();
     Collider::WorldShape& w = c->_world;
     Vector3 s = glm::abs(n.LossyScale());
-    Quaternion rot = n.Rotation();
+    Quaternion rot = c->_upright ? Math::kIdentity : n.Rotation();
     w.rotation = rot;
     w.center = n.TransformPoint(c->_center);
     btTransform tr = MakeTransform(w.center, rot);
