@@ -133,6 +133,31 @@ TEST(AudioSource, PlaysOnTheNullDeviceWithOverlappingOneShots) {
     EXPECT_FALSE(src->isPlaying());
 }
 
+TEST(AudioSource, LoopSwitchedOffFinishesItsPassAndPitchChangesTheRest) {
+    World w;
+    AudioClip* clip = MakeClip(w, "tone", 1.0f);
+    auto* src = w.CreateNode("s")->AddComponent<AudioSource>();
+    src->SetClip(clip);
+    src->SetLoop(true);
+    src->Play();
+    test::Step(w, 90);  // 1.5 s: in the second pass
+    src->SetLoop(false);
+    test::Step(w, 29);
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->PlaybackTime(), 0.98f, 0.02f);
+    test::Step(w, 2);
+    EXPECT_FALSE(src->isPlaying()) << "ends with the pass it was in, at 2 s";
+
+    // Half the clip at pitch 1, then pitch 0.5: the other half takes 1 s.
+    src->Play();
+    test::Step(w, 30);
+    src->SetPitch(0.5f);
+    test::Step(w, 58);
+    EXPECT_TRUE(src->isPlaying());
+    test::Step(w, 3);
+    EXPECT_FALSE(src->isPlaying());
+}
+
 TEST(AudioSource, PlayOnAwakeStartsOnActivationAndDeactivationStops) {
     World w;
     AudioClip* clip = MakeClip(w, "hum", 1.0f);

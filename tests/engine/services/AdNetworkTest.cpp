@@ -94,6 +94,23 @@ protected:
     AdInfo revenue;
 };
 
+TEST(ServiceSignal, HandlersMayUnsubscribeDuringDelivery) {
+    ServiceSignal<int> signal;
+    std::vector<std::string> heard;
+    int second = 0;
+    const int first = signal.Subscribe([&](int v) {
+        heard.push_back("first " + std::to_string(v));
+        signal.Unsubscribe(first);   // a one-shot listener
+        signal.Unsubscribe(second);  // and it takes another one with it
+        signal.Subscribe([&](int w) { heard.push_back("late " + std::to_string(w)); });
+    });
+    second = signal.Subscribe([&](int v) { heard.push_back("second " + std::to_string(v)); });
+    signal.Emit(1);
+    signal.Emit(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first 1", "late 2"}));
+    EXPECT_EQ(signal.Count(), 1u);
+}
+
 TEST(AdRetry, DelaysDoubleUpToSixtyFourSeconds) {
     const float expected[] = {2, 4, 8, 16, 32, 64, 64, 64};
     for (int attempt = 1; attempt <= 8; ++attempt) EXPECT_EQ(AdRetryDelaySeconds(attempt), expected[attempt - 1]) << attempt;
