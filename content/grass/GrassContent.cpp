@@ -47,7 +47,7 @@ CpuPassKernel BlurKernel(int axis) {
         };
         Color sum = at(0, 0) * w[0];
         for (int i = 1; i < 5; ++i) {
-            const int d = i * 3 / 2;  // the shader's spread of 1.5 texels, on whole pixels
+            const int d = i * 5 / 2;  // the shader's spread of 2.5 texels, on whole pixels
             sum = sum + (axis == 0 ? at(d, 0) + at(-d, 0) : at(0, d) + at(0, -d)) * w[i];
         }
         return sum;

@@ -3,7 +3,7 @@
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST = vec4(1.0, 1.0, 0.0, 0.0);
 uniform float _TexelSize = 0.00390625;  // 1 / 256
-uniform float _Spread = 1.5;
+uniform float _Spread = 2.5;
 const float kWeights[5] = float[](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
 vec4 BlurAlong(vec2 uv, vec2 axis) {
     vec4 sum = texture(_MainTex, uv) * kWeights[0];

@@ -3,7 +3,7 @@
 @common
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST = vec4(1.0, 1.0, 0.0, 0.0);
-uniform float _Strength = 0.5;
+uniform float _Strength = 0.8;
 @blend alpha
 @zwrite off
 @vertex

@@ -50,7 +50,13 @@ void ShadowBlit::Reset() {
     SetEnabled(false);
 }
 
-void ShadowBlit::Update() { Refresh(); }
+// The textures follow the cells: when no cell changed since the last refresh, the images are
+// already right and the copies and blurs are skipped.
+void ShadowBlit::Update() {
+    FieldData* data = _fieldData.Get();
+    if (data && data->Params.grassColors == _refreshedCells) return;
+    Refresh();
+}
 
 void ShadowBlit::BlurInPlace(const RenderTexturePtr& target, const MaterialPtr& blur) {
     if (!blur) return;
@@ -65,6 +71,7 @@ void ShadowBlit::Refresh() {
     if (!data || !_grassAlpha) return;
     // Pixel x = column, y = row: the cell index is the pixel index.
     if (!_grassAlpha->SetPixels(data->Params.grassColors.data(), data->Params.grassColors.size())) return;
+    _refreshedCells = data->Params.grassColors;
     _grassAlpha->Apply();
     Graphics::Blit(_grassAlpha.get(), _shadowTexture.get(), Vector2(scale, scale), Vector2(offset, offset));
     BlurInPlace(_shadowTexture, _blur);

@@ -6,6 +6,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "game/grass/FieldParams.h"
 
 namespace gr {
 
@@ -42,6 +43,7 @@ private:
     Texture2DPtr _grassAlpha;
     RenderTexturePtr _grassBlur;
     RenderTexturePtr _shadowTexture;
+    std::vector<CellColor> _refreshedCells;  // the cells as the textures last showed them
 };
 
 // PushBlit: on a field's push-map camera. Each time the camera has drawn the movers on top of
