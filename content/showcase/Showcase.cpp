@@ -27,7 +27,7 @@ const Color kSky = Colors::FromHex(0x9fd4f2);
 const Color kGrass = Colors::FromHex(0x5fb83a);
 const Color kGrassDeep = Colors::FromHex(0x3f9a2c);
 const Color kMown = Colors::FromHex(0xa6d45c);
-const Color kMeadow = Colors::FromHex(0x6aae42);
+const Color kMeadow = Colors::FromHex(0x5da03c);
 const Color kRoad = Colors::FromHex(0x6b7078);
 const Color kWood = Colors::FromHex(0xb07a4a);
 const Color kBarn = Colors::FromHex(0xd9453b);
@@ -313,6 +313,7 @@ void AddMower(World& w, const Vector3& at, float heading) {
     Node* m = w.CreateNode("Mower");
     m->SetPosition(at);
     m->SetEulerAngles({0, heading, 0});
+    m->SetLocalScale(Vector3(1.35f));
     static auto capsule = Primitives::Capsule(0.32f, 1.1f, 16, 5);
     static auto sphere = Primitives::Sphere(0.5f, 18, 12);
     static auto cyl = Primitives::Cylinder(0.5f, 1.0f, 20);
@@ -334,7 +335,7 @@ void AddMower(World& w, const Vector3& at, float heading) {
     ps->main.startSpeed = MinMax(2.5f, 4.5f);
     ps->main.startSize = MinMax(0.12f, 0.22f);
     ps->main.startRotation = MinMax(0, 360);
-    ps->main.startColor = MinMaxColor(Colors::FromHex(0x7cc644), Colors::FromHex(0x3f9a2c));
+    ps->main.startColor = MinMaxColor(Colors::FromHex(0xa8e063), Colors::FromHex(0x5fb83a));
     ps->main.gravityModifier = 0.7f;
     ps->main.simulationSpace = ParticleSimulationSpace::World;
     ps->emission.rateOverTime = 180;
@@ -442,8 +443,8 @@ void BuildShowcase(Scene& scene, bool fullRoad) {
 
     Node* camNode = w.CreateNode("Main Camera");
     camNode->tag = "MainCamera";
-    camNode->SetPosition({21.0f, 12.5f, -13.0f});
-    camNode->LookAt({20.2f, 0.0f, 10.0f});
+    camNode->SetPosition({21.0f, 12.0f, -14.5f});
+    camNode->LookAt({20.2f, 0.0f, 9.0f});
     auto* cam = camNode->AddComponent<Camera>();
     cam->fieldOfView = 55;
     cam->nearClipPlane = 0.3f;
@@ -476,10 +477,10 @@ void BuildShowcase(Scene& scene, bool fullRoad) {
         road->SetMainTexture(t);
         road->SetTextureScale("_MainTex", Vector2(60, 1));
     }
-    AddMesh(w, "Road", Primitives::Plane(Vector2(360, 6.5f), 1), road, {20, 0.0f, -5.5f});
+    AddMesh(w, "Road", Primitives::Plane(Vector2(360, 5.5f), 1), road, {20, 0.0f, -5.0f});
     auto curb = Lit(Colors::FromHex(0xd6d3cc));
     AddMesh(w, "Curb", Primitives::Box(Vector3(360, 0.12f, 0.3f)), curb, {20, 0.06f, -2.1f});
-    AddMesh(w, "Curb", Primitives::Box(Vector3(360, 0.12f, 0.3f)), curb, {20, 0.06f, -8.9f});
+    AddMesh(w, "Curb", Primitives::Box(Vector3(360, 0.12f, 0.3f)), curb, {20, 0.06f, -7.9f});
 
     auto cells = ShowcaseCells();
     AddShowcaseField(scene, Vector3(0), true, cells);

@@ -32,8 +32,9 @@ public:
     Rect rect{0, 0, 1, 1};           // viewport on the screen, normalised
     // Runs right after this camera drew (blits on its target, for example).
     std::function<void(Camera&)> onPostRender;
-    // When set, runs after the camera drew: `source` holds what it drew (a temporary copy) and
-    // the hook writes the final image to `destination` (the target; nullptr for the screen).
+    // When set on a camera with a target texture, runs after the camera drew: `source` holds
+    // what it drew (a temporary copy) and the hook writes the final image to `destination` (the
+    // target), e.g. through a fading material. Ignored for cameras drawing to the screen.
     std::function<void(RenderTexture& source, RenderTexture* destination)> onRenderImage;
 
     // The first active, enabled camera tagged "MainCamera", or nullptr.

@@ -157,10 +157,10 @@ void RenderSystem::Render() {
         PrepareCamera(*camera, _draw);
         backend.DrawCamera(_draw);
         ++backend.stats.cameras;
-        if (camera->onRenderImage) {
+        if (camera->onRenderImage && camera->targetTexture) {
             RenderTexture* dst = camera->targetTexture.get();
-            auto src = RenderTexture::GetTemporary(camera->PixelWidth(), camera->PixelHeight(), false);
-            if (dst) Graphics::Blit(dst, src.get());
+            auto src = RenderTexture::GetTemporary(dst->Width(), dst->Height(), false, dst->Format());
+            Graphics::Blit(dst, src.get());
             camera->onRenderImage(*src, dst);
             RenderTexture::ReleaseTemporary(src);
         }
