@@ -101,10 +101,10 @@ struct Builder {
         auto* pill = Rect(parent, name, Vector2(x, 1), Vector2(300, 88), Vector2(0, -96));
         auto* bg = Img(pill, s.panelSmall, Palette::kPill, true, true);
         bg->pixelsPerUnitMultiplier = 0.6f;
-        auto* iconRt = Rect(&pill->node(), "Icon", Vector2(0, 0.5f), Vector2(112, 112), Vector2(26, 0));
+        auto* iconRt = Rect(&pill->node(), "Icon", Vector2(0, 0.5f), Vector2(112, 112), Vector2(36, 0));
         Img(iconRt, icon, Color(1, 1, 1, 1))->preserveAspect = true;
-        auto* labelRt = Fill(&pill->node(), "Amount", Vector2(80, 0), Vector2(64, 0));
-        auto* t = Label(labelRt, amount, 48, Color(1, 1, 1, 1));
+        auto* labelRt = Fill(&pill->node(), "Amount", Vector2(88, 0), Vector2(64, 0));
+        auto* t = Label(labelRt, amount, 44, Color(1, 1, 1, 1));
         t->wrap = false;
         t->effect = Text::Effect::Outline;
         t->effectColor = Palette::kOutline;
@@ -144,7 +144,9 @@ void BuildUIShowcase(Scene& scene) {
     world.Construct("Canvas", [&](Node& root) {
         root.AddComponent<RectTransform>();
         root.AddComponent<Canvas>();
-        root.AddComponent<CanvasScaler>()->matchWidthOrHeight = 0.5f;
+        // Portrait phones are 9:16 or taller: fitting the width keeps every row on screen and
+        // gives a taller screen more room between the top and bottom groups.
+        root.AddComponent<CanvasScaler>()->matchWidthOrHeight = 0;
         Node* r = &root;
 
         // Background: sky to meadow, with a few soft light blobs.
