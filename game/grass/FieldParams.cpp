@@ -31,7 +31,8 @@ Vector3 FieldParams::GetPosition(int index) const { return grassPositions[index]
 
 void FieldParams::CacheTextures(const std::vector<FieldTexturePixels>& textures, int& grassCount) {
     grassCount = 0;
-    if (grassColors.size() != static_cast<std::size_t>(kCellCount)) grassColors.assign(kCellCount, CellColor(1));
+    // Without a shape texture no cell holds grass.
+    if (grassColors.size() != static_cast<std::size_t>(kCellCount)) grassColors.assign(kCellCount, CellColor(1, 1, 1, 0));
     for (const FieldTexturePixels& t : textures) {
         if (!t.pixels || t.width < N || t.width != t.height || t.width % N != 0) {
             Log::Error("field texture '{}' is {}x{}: expected a square whose side is a multiple of {}; skipped", t.name,
@@ -72,12 +73,12 @@ void FieldParams::ResetFieldVariant(int textureIndex, int& chosen) {
 }
 
 void FieldParams::ResetField(const ColorSet& colors) {
-    if (grassColors.size() != static_cast<std::size_t>(kCellCount)) grassColors.assign(kCellCount, CellColor(1));
+    if (grassColors.size() != static_cast<std::size_t>(kCellCount)) grassColors.assign(kCellCount, CellColor(1, 1, 1, 0));
     const bool haveShape = !_textureColorsList.empty();
     const std::size_t n = std::min(colors.size(), grassColors.size());
     for (std::size_t j = 0; j < grassColors.size(); ++j) {
         CellColor c = j < n ? colors[j] : (haveShape ? _textureColorsList[0][j] : CellColor(1));
-        c.w = haveShape ? _textureColorsList[0][j].w : 1.0f;
+        c.w = haveShape ? _textureColorsList[0][j].w : 0.0f;
         grassColors[j] = c;
     }
     ClearCandidates();

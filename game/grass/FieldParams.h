@@ -64,8 +64,7 @@ public:
     // The same with the level manager's GetTextureIndex (0 without a level manager).
     void ResetField(int& textureIndex);
     // Plain colouring: copies the colours but keeps set 0's alpha, so the field gets its whole
-    // initial shape back. Colour sets shorter than the field leave the rest of the cells as they
-    // were coloured by set 0.
+    // initial shape back. Cells past the end of a short colour set keep set 0's colour.
     void ResetField(const ColorSet& colors);
 
     // Cells whose base lies inside the box p1 (minimum corner) .. p2 (maximum corner) on x and

@@ -1,5 +1,6 @@
 #include "game/grass/GrassGenerator.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -78,6 +79,7 @@ void GrassGenerator::Generate(const ColorSet* colors) {
             for (const Color& px : t->CpuPixels()) c.push_back(px.ToVector4());
             pixels.push_back({sectorName + "/" + t->name, t->Width(), t->Height(), c.data()});
         }
+    if (pixels.empty()) Log::Error("sector '{}': the grass generator has no field textures (_grassTextures); the field stays bare", sectorName);
     p.CacheTextures(pixels, data->InitialGrassCount);
     const float d = p.GrassDensity();
     p.grassPositions.resize(FieldParams::kCellCount);

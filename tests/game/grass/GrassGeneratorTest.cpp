@@ -14,6 +14,7 @@
 #include "support/TestWorld.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,22 @@ TEST(GrassGenerator, TransparentShapeGivesEmptyMeshes) {
     EXPECT_EQ(s.gen->Field->InitialGrassCount, 0);
     EXPECT_EQ(s.gen->LOD->Mesh(0)->VertexCount(), 0);
     EXPECT_EQ(s.gen->LOD->Mesh(1)->VertexCount(), 0);
+}
+
+TEST(GrassGenerator, NoTexturesGiveABareFieldAndAnError) {
+    Sector s;
+    s.gen->_grassTextures.clear();
+    std::vector<std::string> errors;
+    Log::SetObserver([&](LogLevel l, std::string_view line) {
+        if (l == LogLevel::Error) errors.emplace_back(line);
+    });
+    s.gen->Generate(nullptr);
+    Log::SetObserver({});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("SectorA"), std::string::npos);
+    EXPECT_NE(errors[0].find("_grassTextures"), std::string::npos);
+    EXPECT_EQ(s.gen->Field->Params.CountUncut(), 0);
+    EXPECT_EQ(s.gen->LOD->Mesh(0)->VertexCount(), 0);
 }
 
 TEST(GrassGenerator, ResetRefurnishesTheSector) {
