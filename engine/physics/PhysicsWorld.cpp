@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 namespace gr {
 namespace {
@@ -72,8 +73,6 @@ float ConvexDistance(const btConvexShape* a, const btTransform& ta, const btConv
     return out.m_distance;
 }
 
-}  // namespace
-
 // --- shapes in world space: colliders and query shapes alike ---------------------------------
 
 // A shape to test: a collider's, or a query's built on the stack.
@@ -87,8 +86,6 @@ struct Prim {
     const btCollisionShape* shape = nullptr;  // convex, or the scaled mesh
     btTransform transform;
 };
-
-namespace {
 
 Prim PrimOf(const Collider& c, const Collider::WorldShape& w, const btCollisionObject& o, const btCollisionShape* s) {
     Prim p;
@@ -161,11 +158,11 @@ bool PrimOverlap(const Prim& a, const Prim& b) {
 }  // namespace
 
 // Query shapes owned by the caller's stack frame.
-struct QueryPrim {
+struct PhysicsWorld::QueryPrim {
     Prim prim;
     btSphereShape sphere{1};
-    btBoxShape box{btVector3(1, 1, 1)};
-    btCapsuleShape capsule{1, 1};
+    std::optional<btBoxShape> box;
+    std::optional<btCapsuleShape> capsule;
     Bounds bounds;
 
     void Sphere(const Vector3& c, float r) {
@@ -182,8 +179,8 @@ struct QueryPrim {
         prim.center = c;
         prim.rotation = glm::normalize(q);
         prim.halfExtents = glm::abs(he);
-        new (&box) btBoxShape(ToBt(glm::max(prim.halfExtents, Vector3(1e-6f))));
-        prim.shape = &box;
+        box.emplace(ToBt(glm::max(prim.halfExtents, Vector3(1e-6f))));
+        prim.shape = &*box;
         prim.transform = MakeTransform(c, prim.rotation);
         glm::mat3 m = glm::mat3_cast(prim.rotation);
         Vector3 ext(0);
@@ -199,8 +196,8 @@ struct QueryPrim {
         Vector3 axis = b - a;
         float len = Math::Magnitude(axis);
         prim.rotation = len > 1e-6f ? Math::FromToRotation(Math::kUp, axis / len) : Math::kIdentity;
-        new (&capsule) btCapsuleShape(std::max(r, 1e-6f), len);
-        prim.shape = &capsule;
+        capsule.emplace(std::max(r, 1e-6f), len);
+        prim.shape = &*capsule;
         prim.transform = MakeTransform(prim.center, prim.rotation);
         bounds = {glm::min(a, b) - Vector3(r), glm::max(a, b) + Vector3(r)};
     }
@@ -260,8 +257,6 @@ struct PhysicsWorld::Impl {
     }
 };
 
-std::uint64_t PhysicsWorld::Pair::Key() const { return 0; }
-std::uint64_t PhysicsWorld::Contact::Key() const { return 0; }
 
 namespace {
 template <class P>

@@ -25,7 +25,6 @@ struct btBroadphaseProxy;
 namespace gr {
 
 class CharacterController;
-struct QueryPrim;
 
 class PhysicsWorld : public WorldSystem {
 public:
@@ -92,20 +91,19 @@ public:
     bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
 
     struct Impl;
+    struct QueryPrim;
 
 private:
     struct Pair {
         Collider* a;  // created first
         Collider* b;
         std::uint32_t epochA, epochB;
-        std::uint64_t Key() const;
     };
     struct Contact {
         Collider* a;
         Collider* b;
         std::uint32_t epochA, epochB;
         Vector3 point, normalOnB;
-        std::uint64_t Key() const;
     };
 
     void UpdateColliderPose(Collider* c);
@@ -151,11 +149,12 @@ private:
     std::uint64_t _syncedHierarchyVersion = 0;
     std::uint64_t _pairRun = 1;         // trigger passes so far, plus one
 
-    std::vector<Pair> _pairs;         // trigger pairs overlapping after the last step, by key
+    // Trigger pairs overlapping after the last step, sorted by the two colliders' creation.
+    std::vector<Pair> _pairs;
     std::vector<Pair> _newPairs;
-    std::vector<Pair> _events;        // scratch: (pair, kind) to deliver
-    std::vector<int> _eventKinds;
-    std::vector<Contact> _contacts;   // solid contacts with a body after the last step, by key
+    std::vector<Pair> _events;        // scratch: pairs to deliver, with their kinds
+    std::vector<int> _eventKinds;     // 0 enter, 1 stay, 2 exit
+    std::vector<Contact> _contacts;   // solid contacts with a body after the last step, sorted
     std::vector<Contact> _newContacts;
     std::vector<Contact> _contactEvents;
 };
