@@ -226,6 +226,7 @@ Result<void> ParsePlayerDesign(std::string_view text, std::string_view file, Pla
 }
 
 bool LoadPlayerAssets(World& world) {
+    if (!world.Assets().Find<VoidEvent>("SawChanged")) world.Assets().Create<VoidEvent>("SawChanged");
     const EmbeddedFile* design = Embedded::Find("data/player.json");
     const EmbeddedFile* items = Embedded::Find("data/items.json");
     if (!design || !items) {

@@ -1,19 +1,17 @@
 #include "content/player/PlayerContent.h"
 
 #include "content/anim/AnimationLibrary.h"
+#include "content/grass/GrassContent.h"
 #include "content/player/PlayerParts.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/physics/CharacterController.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "game/core/Layers.h"
 #include "game/grass/FrustumCulling.h"
+#include "game/grass/ShadowBlit.h"
 #include "game/inventory/InventoryCollection.h"
 #include "game/player/IKSetup.h"
 #include "game/player/PlayerInput.h"
@@ -30,28 +28,6 @@ const Color kShirt = Colors::FromHex(0xf08a3c);
 const Color kPants = Colors::FromHex(0x3b5fa8);
 const Color kShoes = Colors::FromHex(0x4a3426);
 const Color kCap = Colors::FromHex(0xd8343a);
-
-// A round sprite: a ring (inner radius as a share of the outer one) or a filled disc (0).
-Sprite* RoundSprite(World& world, const char* name, float inner, const Color& colour) {
-    if (auto* s = world.Assets().Find<Sprite>(name)) return s;
-    constexpr int kSize = 128;
-    auto tex = Texture2D::Create(kSize, kSize, TextureFormat::RGBA8);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            // Soft edges a pixel and a half wide.
-            const float edge = 1.5f / (kSize * 0.5f);
-            float a = Math::Clamp01((1 - r) / edge);
-            if (inner > 0) a *= Math::Clamp01((r - inner) / edge);
-            tex->SetPixel(x, y, Color(colour.x, colour.y, colour.z, colour.w * a));
-        }
-    tex->Apply();
-    auto* s = world.Assets().Create<Sprite>(name);
-    s->texture = tex;
-    s->rect = Rect{0, 0, kSize, kSize};
-    return s;
-}
 
 void Limb(World& w, Node& bone, const char* name, float radius, float length, const Color& colour) {
     Node* n = Visual(w, bone, name, Primitives::Capsule(radius, length, 12, 4), colour);
@@ -148,10 +124,15 @@ void BuildCharacter(Node& root, const PlayerDesign& design, InventoryItem* defau
 
     Node* mount = BuildMount(w, root);
 
-    auto* mover = root.AddComponent<CharacterController>();
-    mover->SetRadius(0.45f);
-    mover->SetHeight(1.9f);
-    mover->SetCenter(Vector3(0, 0.95f, 0));
+    AddCharacterMover(root);
+    // What the fields' push cameras see of the character: a flat disc of push normals.
+    Node* push = w.CreateNode("Push", &root);
+    push->AddComponent<MeshFilter>()->mesh = Primitives::Plane(Vector2(2.4f, 2.4f));
+    push->AddComponent<MeshRenderer>()->SetSharedMaterial(grass::Materials(w).push);
+    push->SetLocalPosition(Vector3(0, 0.5f, 0));
+    push->SetLayer(Layers::kRenderOnly);
+    push->AddComponent<GrassPusher>();
+    root.AddComponent<GrassPush>()->_radiusThreshold = 0.2f;
     auto* animator = root.AddComponent<Animator>();
     animator->controller = Ref<AnimatorController>(AnimationLibrary::Controller(w.Assets(), "character"));
     animator->rig = rig;
@@ -176,32 +157,6 @@ void BuildCharacter(Node& root, const PlayerDesign& design, InventoryItem* defau
     mount->SetActive(false);
 }
 
-UIJoyStick* BuildJoystick(World& w, const PlayerDesign& design) {
-    Node* canvasNode = w.CreateNode("JoystickCanvas");
-    auto* canvas = canvasNode->AddComponent<Canvas>();
-    canvas->sortingOrder = 5;
-    canvasNode->AddComponent<RectTransform>();
-    auto* scaler = canvasNode->AddComponent<CanvasScaler>();
-    scaler->referenceResolution = Vector2(1080, 1920);
-    scaler->matchWidthOrHeight = 0;
-
-    Node* base = w.CreateNode("Joystick", canvasNode);
-    auto* baseRect = base->AddComponent<RectTransform>();
-    const float d = design.joystickRadius * 2;
-    baseRect->Anchor(Vector2(0, 0), Vector2(d, d), Vector2(0, 0), Vector2(0.5f));
-    auto* ring = base->AddComponent<Image>();
-    ring->sprite = Ref<Sprite>(RoundSprite(w, "JoystickRing", 0.78f, Color(1, 1, 1, 0.85f)));
-    // The joystick never takes the pointer: it sits under the finger that steers.
-    ring->raycastTarget = false;
-    Node* knob = w.CreateNode("Knob", base);
-    auto* knobRect = knob->AddComponent<RectTransform>();
-    knobRect->Anchor(Vector2(0.5f), Vector2(d * 0.42f, d * 0.42f), Vector2(0), Vector2(0.5f));
-    auto* knobImage = knob->AddComponent<Image>();
-    knobImage->sprite = Ref<Sprite>(RoundSprite(w, "JoystickKnob", 0, Color(1, 1, 1, 0.95f)));
-    knobImage->raycastTarget = false;
-    return base->AddComponent<UIJoyStick>();
-}
-
 }  // namespace
 
 PlayerNodes AddPlayer(World& world, const Vector3& position) {
@@ -216,6 +171,8 @@ PlayerNodes AddPlayer(World& world, const Vector3& position) {
 
     out.character = world.Construct("Character", [&](Node& root) {
         root.SetPosition(position);
+        // Facing up the screen, where the joystick's up walks.
+        root.SetRotation(Math::AngleAxis(45, Math::kUp));
         BuildCharacter(root, *design, defaultSaw);
     });
     out.joystick = BuildJoystick(world, *design);

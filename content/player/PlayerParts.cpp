@@ -95,8 +95,8 @@ std::vector<BodyPart> ShirtParts(const Color& shirt) {
 
 void AppendHat(std::vector<BodyPart>& parts, HatLook hat, const Color& c) {
     const Vector3 top = BodyBoneRest(kBoneHead) + Vector3(0, 0.36f, 0);
-    auto add = [&](MeshPtr mesh, Vector3 at, Quaternion q = Math::kIdentity, Vector3 s = Vector3(1), Color colour = Color(-1)) {
-        parts.push_back({std::move(mesh), At(at, q, s), colour.x < 0 ? c : colour, kBoneHead});
+    auto add = [&](MeshPtr mesh, Vector3 at, Quaternion q = Math::kIdentity, Vector3 s = Vector3(1), Color colour = Color(-1, -1, -1, -1)) {
+        parts.push_back({std::move(mesh), At(at, q, s), colour.r < 0 ? c : colour, kBoneHead});
     };
     switch (hat) {
         case HatLook::None: break;

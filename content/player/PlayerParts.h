@@ -11,6 +11,7 @@
 
 namespace gr {
 class World;
+class UIJoyStick;
 namespace content::player {
 
 // The bones of the body mesh, in its bone-list order (paths from the character's node). Outfit
@@ -31,12 +32,17 @@ struct BodyPart {
 MeshPtr MergeParts(const std::vector<BodyPart>& parts);
 MaterialPtr VertexColourMaterial();
 MaterialPtr Lit(const Color& c);
-inline Color Shade(const Color& c, float f) { return Color(c.x * f, c.y * f, c.z * f, c.w); }
+inline Color Shade(const Color& c, float f) { return Color(c.r * f, c.g * f, c.b * f, c.a); }
 // A node under `parent` drawing `mesh` in a lit colour.
 Node* Visual(World& w, Node& parent, const std::string& name, MeshPtr mesh, const Color& color);
 
 std::vector<BodyPart> ShirtParts(const Color& shirt);
 void AppendHat(std::vector<BodyPart>& parts, HatLook hat, const Color& color);
+
+// The character's capsule mover.
+void AddCharacterMover(Node& root);
+// The joystick canvas: a ring and a knob in the lower left.
+UIJoyStick* BuildJoystick(World& w, const class PlayerDesign& design);
 
 // On an outfit: hides the character's plain cap while worn.
 class HidesCap : public Component {

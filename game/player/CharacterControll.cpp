@@ -1,6 +1,7 @@
 #include "game/player/CharacterControll.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/RunReport.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
@@ -8,6 +9,9 @@
 #include "game/inventory/CharacterInventory.h"
 #include "game/player/Saw.h"
 #include "game/player/SawInventory.h"
+
+#include <cstdio>
+#include <string>
 
 namespace gr {
 
@@ -35,6 +39,15 @@ void CharacterControll::Start() {
     _controller = Ref<CharacterController>(GetComponent<CharacterController>());
     _defaultMovementParams = _movementParams;
     TargetDirection = Vector3(0);
+    // The run's summary tells where the character ended up: the same input gives the same place.
+    RunReport::AddSummaryField("player", []() -> std::string {
+        const CharacterControll* c = Player();
+        if (!c) return "-";
+        const Vector3 p = c->node().Position();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2f,%.2f", static_cast<double>(p.x), static_cast<double>(p.z));
+        return buf;
+    });
 }
 
 void CharacterControll::Update() {

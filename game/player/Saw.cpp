@@ -3,6 +3,7 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "game/core/LevelManager.h"
+#include "game/grass/FieldData.h"
 #include "game/inventory/InventoryItem.h"
 #include "game/inventory/SaveManager.h"
 #include "game/player/CharacterControll.h"
@@ -20,7 +21,10 @@ void Saw::SetGrassLeftSource(GrassLeftSource source) { Source() = std::move(sour
 
 float Saw::CurrentGrassLeft() {
     if (Source()) return Source()();
-    return 1.0f;
+    World* world = World::Current();
+    const LevelManager* lm = world ? world->FindObjectOfType<LevelManager>() : nullptr;
+    const FieldData* field = lm ? lm->CurrentField() : nullptr;
+    return field ? field->GrassLeft : 1.0f;
 }
 
 void Saw::Load() {

@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
+#include "game/inventory/InventoryItem.h"
 #include "game/inventory/ItemUpgradeInfo.h"
 
 #include <functional>

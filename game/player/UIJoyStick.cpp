@@ -11,7 +11,13 @@ namespace {
 // Moves a UI element so that its pivot lands on `screen`. The layout owns the element's local
 // place, so the anchored position is what moves.
 void PlaceAt(RectTransform& r, Vector2 screen) {
+    r.ApplyLayout();
     const Vector2 offset = screen - Vector2(r.node().Position());
+    if (!r.ParentRect()) {
+        // A top rectangle is placed by its node's pose.
+        r.node().SetPosition(r.node().Position() + Vector3(offset, 0));
+        return;
+    }
     const Node* parent = r.node().Parent();
     const float scale = parent ? parent->LossyScale().x : 1.0f;
     r.anchoredPosition += offset / (std::fabs(scale) > 1e-6f ? scale : 1.0f);
