@@ -206,7 +206,12 @@ int RunProgram(const ProgramOptions& o) {
             return kExitFailure;
         }
         if (recordFile.is_open())
-            world.GetInput().recorder = [&](std::uint64_t frame, const InputEvent& e) { recordFile << FormatInputEvent(frame, e) << "\n"; };
+            world.GetInput().recorder = [&](std::uint64_t frame, const InputEvent& e) {
+                // The line format has no button: only the left one, which steers, is written.
+                const bool button = e.type == InputEvent::Type::MouseDown || e.type == InputEvent::Type::MouseUp;
+                if (button && e.button != 0) return;
+                recordFile << FormatInputEvent(frame, e) << "\n";
+            };
 
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
@@ -215,8 +220,10 @@ int RunProgram(const ProgramOptions& o) {
         if (o.autoplay) content::AttachAutopilot(world);
 
         // A window runs on the wall clock (capped); batch runs and replays on a fixed frame time
-        // so that the same seed and input give the same run.
-        const bool realTime = (*display)->IsRealTime() && replay == std::nullopt;
+        // so that the same seed and input give the same run. A recording is made on the fixed
+        // frame time too (a window still paces it), so that its replay is the same run.
+        const bool window = (*display)->IsRealTime();
+        const bool realTime = window && replay == std::nullopt && !recordFile.is_open();
         auto last = std::chrono::steady_clock::now();
         std::uint64_t frames = 0;
         for (;;) {
@@ -230,11 +237,9 @@ int RunProgram(const ProgramOptions& o) {
                 for (auto it = range.first; it != range.second; ++it) world.GetInput().Queue(it->second);
             }
             float dt = static_cast<float>(o.fixedDt);
-            if (realTime) {
-                auto now = std::chrono::steady_clock::now();
-                dt = std::chrono::duration<float>(now - last).count();
-                last = now;
-            }
+            const auto now = std::chrono::steady_clock::now();
+            if (realTime) dt = std::chrono::duration<float>(now - last).count();
+            last = now;
             world.Frame(dt);
             (*display)->Present();
             ++frames;
@@ -242,7 +247,7 @@ int RunProgram(const ProgramOptions& o) {
             if (o.frames && frames >= *o.frames) break;
             if (o.seconds && world.GetTime().time + 1e-9 >= *o.seconds) break;
             if (o.fields && RunReport::Counter("fields") >= *o.fields) break;
-            if (realTime && Application::TargetFrameRate() > 0) {
+            if (window && Application::TargetFrameRate() > 0) {
                 auto frameEnd = last + std::chrono::duration<double>(1.0 / Application::TargetFrameRate());
                 std::this_thread::sleep_until(frameEnd);
             }

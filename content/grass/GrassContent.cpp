@@ -366,6 +366,10 @@ void AddRoadTemplates(World& world, LevelManager::Settings& settings) {
 void AddStandIns(World& world) {
     Node* character = AddStandInCharacter(world, Vector3(5.0f, 0, -3.0f));
     AddStandInCamera(world, character);
+    AddSunAndFog(world);
+}
+
+void AddSunAndFog(World& world) {
     Node* sun = world.CreateNode("Sun");
     sun->SetRotation(Math::Euler(50, 30, 0));
     sun->AddComponent<Light>();

@@ -39,6 +39,8 @@ void AddRoadTemplates(World& world, LevelManager::Settings& settings);
 // Until the player and the game camera exist: the stand-in character at the start of the first
 // field, the camera, the sun and the distance fog.
 void AddStandIns(World& world);
+// The sun and the distance fog of the road.
+void AddSunAndFog(World& world);
 
 // A stand-in player (a capsule with a CharacterControll, its push shape on layer 13) at
 // `position`, and a camera where the game camera will stand, looking over its shoulder.

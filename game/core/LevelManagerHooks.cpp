@@ -2,6 +2,11 @@
 // until its subsystem exists.
 #include "game/core/LevelManager.h"
 
+#include "engine/storage/StoredSettings.h"
+#include "game/inventory/CharacterInventory.h"
+#include "game/player/CharacterControll.h"
+#include "game/player/SawInventory.h"
+
 namespace gr {
 
 // Start-up: the loot-box iterator over the loot boxes, with mixing on.
@@ -17,7 +22,18 @@ void LevelManager::ReportStartAnalytics(bool /*firstStart*/) {}
 // AutoSave, last: "CurrentOutfit" and "CurrentItem" from the character's outfit and saw holders,
 // "CurrentPet" from the pet holder, each holder then saving itself; a missing holder or item
 // is skipped.
-void LevelManager::SaveEquippedItems() {}
+void LevelManager::SaveEquippedItems() {
+    CharacterControll* character = Character.Get();
+    if (!character) return;
+    if (CharacterInventory* outfits = character->Inventory.Get()) {
+        if (const InventoryItem* outfit = outfits->CurrentItem()) StoredSettings::SetString("CurrentOutfit", outfit->ItemID);
+        outfits->Save();
+    }
+    if (SawInventory* saws = character->SawInventory()) {
+        if (const InventoryItem* saw = saws->CurrentItem()) StoredSettings::SetString("CurrentItem", saw->ItemID);
+        saws->Save();
+    }
+}
 
 // The equipped pet's Energy attribute, when the pet holder and its spawned pet exist.
 std::optional<float> LevelManager::EquippedPetEnergyAttribute() const { return std::nullopt; }

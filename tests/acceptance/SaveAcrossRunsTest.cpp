@@ -84,7 +84,7 @@ std::string Args(const gr::test::TempDir& dir, const std::string& more = "--fram
     return "--headless --seed 7 --data-dir " + dir.Str() + " " + more;
 }
 
-// The keys a new game writes, with their values (text keys compare as text).
+// The keys a first run leaves, with their values (text keys compare as text).
 struct Key {
     const char* key;
     Value value;
@@ -95,7 +95,10 @@ const std::vector<Key>& NewGameKeys() {
         {"Version", 1003LL},     {"FinishCounter", 0LL},  {"IsFirstBooster", 1LL}, {"IsAlreadyRate", 0LL},
         {"IsUpgradedByRewarded", 0LL}, {"IsTrackOwn", 0LL}, {"IsPetOwned", 0LL},   {"IsShopVisited", 0LL},
         {"IsGDPRConfirmed", 0LL}, {"CurrentOutfit", std::string()}, {"CurrentPet", std::string()},
-        {"CurrentPetEnergy", 100.0}, {"CurrentItem", std::string()}, {"StartCounter", 1LL}, {"FirstStartGame", 1LL},
+        {"CurrentPetEnergy", 100.0},
+        // The character carries the default saw from its first frame; the save on quitting
+        // stores it.
+        {"CurrentItem", std::string("saw_default")}, {"StartCounter", 1LL}, {"FirstStartGame", 1LL},
     };
     return keys;
 }
