@@ -41,6 +41,12 @@ void RenderSystem::SortCameras() {
 
 std::vector<Renderer*> RenderSystem::VisibleRenderers(const Camera& camera) const {
     std::vector<Renderer*> out;
+    VisibleRenderers(camera, out);
+    return out;
+}
+
+void RenderSystem::VisibleRenderers(const Camera& camera, std::vector<Renderer*>& out) const {
+    out.clear();
     const auto planes = camera.FrustumPlanes();
     for (Renderer* r : _renderers) {
         if (r->IsDestroyed() || !r->IsActiveAndEnabled()) continue;
@@ -49,7 +55,6 @@ std::vector<Renderer*> RenderSystem::VisibleRenderers(const Camera& camera) cons
         if (!TestPlanesAABB(planes.data(), 6, r->GetBounds())) continue;
         out.push_back(r);
     }
-    return out;
 }
 
 void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
@@ -84,7 +89,8 @@ void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
     static thread_local std::vector<Keyed> opaque, transparent;
     opaque.clear();
     transparent.clear();
-    for (Renderer* r : VisibleRenderers(camera)) {
+    VisibleRenderers(camera, _visible);
+    for (Renderer* r : _visible) {
         if (!r->DrawMesh()) continue;
         auto m = r->GetSharedMaterial();
         if (!m || !m->GetShader()) continue;
@@ -114,11 +120,8 @@ void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
     L = LightData();
     L.sunColor = Color(0, 0, 0, 1);
     float best = -1;
-    struct P {
-        float dist;
-        Light* l;
-    };
-    std::vector<P> points;
+    auto& points = _points;
+    points.clear();
     for (Light* l : _lights) {
         if (l->IsDestroyed() || !l->IsActiveAndEnabled()) continue;
         if (l->type == LightType::Directional) {
@@ -131,11 +134,11 @@ void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
             points.push_back({Math::Distance(l->GetNode()->Position(), d.position) - l->range, l});
         }
     }
-    std::stable_sort(points.begin(), points.end(), [](const P& a, const P& b) { return a.dist < b.dist; });
-    for (auto& p : points) {
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [dist, light] : points) {
         if (L.pointCount >= kMaxPointLights) break;
-        L.pointPosition[L.pointCount] = Vector4(p.l->GetNode()->Position(), p.l->range);
-        L.pointColor[L.pointCount] = Vector4(Colors::Rgb(p.l->color) * p.l->intensity, 1);
+        L.pointPosition[L.pointCount] = Vector4(light->GetNode()->Position(), light->range);
+        L.pointColor[L.pointCount] = Vector4(Colors::Rgb(light->color) * light->intensity, 1);
         ++L.pointCount;
     }
 }
@@ -145,13 +148,13 @@ void RenderSystem::Render() {
     const auto screen = _world.GetInput().screenSize;
     backend.BeginFrame(screen.x, screen.y);
     // Preparing may add or remove renderers (a particle system stopping itself): iterate a copy.
-    const std::vector<Renderer*> renderers = _renderers;
-    for (Renderer* r : renderers)
+    _renderersCopy = _renderers;
+    for (Renderer* r : _renderersCopy)
         if (!r->IsDestroyed() && r->IsActiveAndEnabled()) r->PrepareDraw();
 
     SortCameras();
-    std::vector<Ref<Camera>> cameras(_cameras.begin(), _cameras.end());
-    for (auto& ref : cameras) {
+    _camerasCopy.assign(_cameras.begin(), _cameras.end());
+    for (auto& ref : _camerasCopy) {
         Camera* camera = ref.Get();
         if (!camera || !camera->IsActiveAndEnabled()) continue;
         PrepareCamera(*camera, _draw);
@@ -166,7 +169,8 @@ void RenderSystem::Render() {
         }
         if (ref && camera->onPostRender) camera->onPostRender(*camera);
     }
-    std::vector<const UIBatch*> overlay;
+    auto& overlay = _overlay;
+    overlay.clear();
     for (auto& b : _ui)
         if (b.camera.RawLink() == nullptr) overlay.push_back(&b);
     std::stable_sort(overlay.begin(), overlay.end(), [](const UIBatch* a, const UIBatch* b) { return a->sortingOrder < b->sortingOrder; });

@@ -41,6 +41,7 @@ public:
 
     // What one camera would draw now (culled by layer and frustum), for tests and tools.
     std::vector<Renderer*> VisibleRenderers(const Camera& camera) const;
+    void VisibleRenderers(const Camera& camera, std::vector<Renderer*>& out) const;
 
 private:
     void PrepareCamera(Camera& camera, CameraDraw& draw);
@@ -51,6 +52,11 @@ private:
     std::vector<Light*> _lights;
     std::vector<UIBatch> _ui;
     CameraDraw _draw;
+    std::vector<Renderer*> _visible;  // scratch buffers reused every frame
+    std::vector<std::pair<float, Light*>> _points;
+    std::vector<Renderer*> _renderersCopy;
+    std::vector<Ref<Camera>> _camerasCopy;
+    std::vector<const UIBatch*> _overlay;
     std::uint64_t _cameraSerial = 0;
     bool _camerasDirty = false;
 };
