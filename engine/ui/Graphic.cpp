@@ -8,7 +8,10 @@
 
 namespace gr {
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    if (!_rectTransform) _rectTransform = GetComponent<RectTransform>();
+    return _rectTransform.Get();
+}
 
 Canvas* Graphic::GetCanvas() const {
     auto* rt = rectTransform();

@@ -62,6 +62,7 @@ public:
     virtual bool HitTest(Vector2 /*localPoint*/) const { return true; }
 
 protected:
+    mutable Ref<RectTransform> _rectTransform;
     // Local rectangle corners to world space.
     Vector3 ToWorld(Vector2 local) const;
     void AddRect(UIMeshBuilder& mesh, const Rect& local, const Rect& uv, const Color& color) const;

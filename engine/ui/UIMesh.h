@@ -2,7 +2,7 @@
 // The vertices a canvas produces each frame: quads with position, uv and colour, grouped into
 // draw commands that share a texture, a material and a clip rectangle. Overlay and camera
 // canvases give positions in screen pixels (origin bottom-left, z unused); world-space
-// canvases give world positions.
+// canvases give world positions. The UI system turns them into the renderer's UIBatch.
 #include "engine/core/Math.h"
 #include "engine/render/UIBatch.h"
 #include "engine/ui/RectTransform.h"
@@ -13,12 +13,11 @@
 
 namespace gr {
 
-
 struct UIMeshCommand {
     TexturePtr texture;    // nullptr: plain colour (white texture)
     MaterialPtr material;  // nullptr: the default UI material
     bool clipped = false;
-    Rect clip;                           // screen pixels, when clipped
+    Rect clip;             // screen pixels, when clipped
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
 };
