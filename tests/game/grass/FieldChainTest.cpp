@@ -319,3 +319,41 @@ TEST_F(FieldChainTest, NoSectorTemplatesStopsStartUp) {
 
 }  // namespace
 }  // namespace gr::test
+
+namespace gr::test {
+namespace {
+
+TEST_F(FieldChainTest, IllustrationsOnlyColoursEveryFieldFromItsTextures) {
+    settings.illustrationsOnly = true;
+    Make();
+    const int colorIndex = manager->ColorIndex();
+    for (int p = 0; p < 5; ++p) {
+        const Vector4 cell = At(p)->Field->Params.grassColors[61 * N + 61];
+        EXPECT_TRUE(cell == Vector4(1, 0, 0, 1) || cell == Vector4(0, 0, 1, 1)) << p;  // a texture variant
+    }
+    Complete();
+    WalkInto(1);
+    Complete();
+    WalkInto(2);
+    EXPECT_EQ(manager->ColorIndex(), colorIndex);
+}
+
+TEST_F(FieldChainTest, StandAloneFieldMakesTheBlankPushMapFirst) {
+    // A level manager that has not started yet, and a field that generates itself at creation.
+    world.Construct("LevelManager", [&](Node& n) { manager = n.AddComponent<LevelManager>(); });
+    EXPECT_FALSE(manager->ClearTexture);
+    Node* sector = world.Construct("Lone", [](Node& root) {
+        BuildSector(root);
+        root.FindChild("Grass")->AddComponent<Generate>();
+    });
+    GrassGenerator* g = sector->FindChild("Grass")->GetComponent<GrassGenerator>();
+    ASSERT_TRUE(g->Field);
+    ASSERT_TRUE(manager->ClearTexture);
+    EXPECT_NEAR(g->PushMap()->GetPixel(3, 3).r, 0.5f, 0.01f);
+    EXPECT_TRUE(g->FieldCamera->node().ActiveSelf());
+    EXPECT_EQ(g->LOD->Level(), 0);
+    EXPECT_TRUE(g->GrassAndShadowUpdate->Enabled());
+}
+
+}  // namespace
+}  // namespace gr::test
