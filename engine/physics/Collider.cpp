@@ -51,7 +51,7 @@ const Collider::WorldShape& Current(const Collider& c, PhysicsWorld* p) {
 Bounds Collider::bounds() const {
     if (!_physics) {
         // Outside the world: a rough answer from the node alone.
-        return Bounds{node().Position(), node().Position()};
+        return Bounds::FromMinMax(node().Position(), node().Position());
     }
     return Current(*this, _physics).bounds;
 }

@@ -10,7 +10,7 @@
 // two nodes collide. A collider that is disabled, deactivated or destroyed while inside a
 // trigger counts as leaving at once: the other side gets OnTriggerExit, the leaving side gets
 // nothing more from that pair.
-#include "engine/physics/Bounds.h"
+#include "engine/core/Geometry.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Component.h"
 

@@ -172,7 +172,7 @@ struct PhysicsWorld::QueryPrim {
         sphere.setUnscaledRadius(std::max(r, 1e-6f));
         prim.shape = &sphere;
         prim.transform = MakeTransform(c, Math::kIdentity);
-        bounds = {c - Vector3(r), c + Vector3(r)};
+        bounds = Bounds::FromMinMax(c - Vector3(r), c + Vector3(r));
     }
     void Box(const Vector3& c, const Vector3& he, const Quaternion& q) {
         prim.kind = ColliderShape::Box;
@@ -185,7 +185,7 @@ struct PhysicsWorld::QueryPrim {
         glm::mat3 m = glm::mat3_cast(prim.rotation);
         Vector3 ext(0);
         for (int i = 0; i < 3; ++i) ext += glm::abs(m[i]) * prim.halfExtents[i];
-        bounds = {c - ext, c + ext};
+        bounds = Bounds::FromMinMax(c - ext, c + ext);
     }
     void Capsule(const Vector3& a, const Vector3& b, float r) {
         prim.kind = ColliderShape::Capsule;
@@ -199,7 +199,7 @@ struct PhysicsWorld::QueryPrim {
         capsule.emplace(std::max(r, 1e-6f), len);
         prim.shape = &*capsule;
         prim.transform = MakeTransform(prim.center, prim.rotation);
-        bounds = {glm::min(a, b) - Vector3(r), glm::max(a, b) + Vector3(r)};
+        bounds = Bounds::FromMinMax(glm::min(a, b) - Vector3(r), glm::max(a, b) + Vector3(r));
     }
 };
 
@@ -234,7 +234,7 @@ struct PhysicsWorld::Impl {
     // Colliders whose AABB in the trees overlaps `box`, each once.
     template <class F>
     void ForEachInBox(btDbvtBroadphase* bp, const Bounds& box, F&& f) {
-        btDbvtVolume vol = btDbvtVolume::FromMM(ToBt(box.min), ToBt(box.max));
+        btDbvtVolume vol = btDbvtVolume::FromMM(ToBt(box.Min()), ToBt(box.Max()));
         LeafVisitor visitor([&](const btCollisionObject* o) {
             if (Collider* c = AsCollider(o)) f(c);
         });
@@ -529,13 +529,13 @@ void PhysicsWorld::UpdateColliderPose(Collider* c) {
             glm::mat3 m = glm::mat3_cast(rot);
             Vector3 ext(0);
             for (int i = 0; i < 3; ++i) ext += glm::abs(m[i]) * w.halfExtents[i];
-            w.bounds = {w.center - ext, w.center + ext};
+            w.bounds = Bounds::FromMinMax(w.center - ext, w.center + ext);
             break;
         }
         case ColliderShape::Sphere: {
             w.radius = c->_radius * MaxComponent(s);
             static_cast<btSphereShape*>(c->_shape.get())->setUnscaledRadius(std::max(w.radius, 1e-4f));
-            w.bounds = {w.center - Vector3(w.radius), w.center + Vector3(w.radius)};
+            w.bounds = Bounds::FromMinMax(w.center - Vector3(w.radius), w.center + Vector3(w.radius));
             break;
         }
         case ColliderShape::Capsule: {
@@ -565,7 +565,7 @@ void PhysicsWorld::UpdateColliderPose(Collider* c) {
                 }
                 c->_shape = std::move(shape);
             }
-            w.bounds = {glm::min(w.p0, w.p1) - Vector3(r), glm::max(w.p0, w.p1) + Vector3(r)};
+            w.bounds = Bounds::FromMinMax(glm::min(w.p0, w.p1) - Vector3(r), glm::max(w.p0, w.p1) + Vector3(r));
             break;
         }
         case ColliderShape::Mesh: {
@@ -575,7 +575,7 @@ void PhysicsWorld::UpdateColliderPose(Collider* c) {
             c->_shape->setLocalScaling(ToBt(w.scale));
             btVector3 mn, mx;
             c->_shape->getAabb(tr, mn, mx);
-            w.bounds = {FromBt(mn), FromBt(mx)};
+            w.bounds = Bounds::FromMinMax(FromBt(mn), FromBt(mx));
             break;
         }
     }
@@ -1018,7 +1018,7 @@ constexpr std::size_t kFewColliders = 32;
 bool SegmentHitsBox(const Vector3& o, const Vector3& invDir, float length, const Bounds& b, float grow) {
     float tmin = 0, tmax = length;
     for (int i = 0; i < 3; ++i) {
-        float lo = b.min[i] - grow, hi = b.max[i] + grow;
+        float lo = b.Min()[i] - grow, hi = b.Max()[i] + grow;
         if (std::isinf(invDir[i])) {
             if (o[i] < lo || o[i] > hi) return false;
             continue;
@@ -1302,7 +1302,7 @@ std::uint8_t PhysicsWorld::MoveController(CharacterController& cc, const Vector3
     };
     auto capsuleBounds = [&](const Vector3& at) {
         Vector3 e = glm::abs(halfSeg) + Vector3(radius + skin);
-        return Bounds{at - e, at + e};
+        return Bounds::FromMinMax(at - e, at + e);
     };
     // Sweeps the capsule from `from` by `move`; the first blocking hit as a fraction and a
     // normal facing the capsule. Something it already touches blocks only when moving into it.
@@ -1313,8 +1313,7 @@ std::uint8_t PhysicsWorld::MoveController(CharacterController& cc, const Vector3
         Vector3 dir = move / len;
         Bounds box = capsuleBounds(from);
         Bounds end = capsuleBounds(from + move);
-        box.Encapsulate(end.min);
-        box.Encapsulate(end.max);
+        box.Encapsulate(end);
         btTransform tf = MakeTransform(from, rot), tt = MakeTransform(from + move, rot);
         bool hit = false;
         frac = 1;

@@ -133,7 +133,7 @@ TEST(PhysicsBody, CentreOfMassAndTeleport) {
     FixedFrame(world);
     EXPECT_NEAR(n->Position().x, 7, 1e-3f);
     // The collider went along, still 2 units from the spin axis.
-    EXPECT_NEAR(Math::Distance(box->bounds().center(), n->Position()), 2, 1e-3f);
+    EXPECT_NEAR(Math::Distance(box->bounds().center, n->Position()), 2, 1e-3f);
 }
 
 TEST(PhysicsBody, ConstantForceAndSleeping) {

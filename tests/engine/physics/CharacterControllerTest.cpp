@@ -112,8 +112,8 @@ TEST(PhysicsCharacter, NodePositionMovesItAndDisablingRemovesTheCapsule) {
     // Turned on its side, the node still carries an upright capsule.
     m.node->SetRotation(Math::AngleAxis(90, Math::kForward));
     Bounds b = m.cc->bounds();
-    EXPECT_NEAR(b.size().y, 2, 1e-3f);
-    EXPECT_NEAR(b.size().x, 1, 1e-3f);
+    EXPECT_NEAR(b.Size().y, 2, 1e-3f);
+    EXPECT_NEAR(b.Size().x, 1, 1e-3f);
     m.node->SetRotation(Math::kIdentity);
     m.cc->SetEnabled(false);
     EXPECT_FALSE(Physics::Raycast({10, 1, 0}, {0, 0, 1}, hit));

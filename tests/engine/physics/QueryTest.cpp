@@ -174,10 +174,10 @@ TEST(PhysicsQuery, QueriesSeeNodesMovedThisFrame) {
     saw->SetLocalScale({4, 1, 1});
     EXPECT_TRUE(Physics::Raycast({21.8f, -5, 0}, Math::kUp, 10, 1 << kCutting));
     Bounds b = saw->GetComponent<Collider>()->bounds();
-    EXPECT_NEAR(b.min.x, 18, 1e-4f);
-    EXPECT_NEAR(b.max.x, 22, 1e-4f);
-    EXPECT_NEAR(b.center().x, 20, 1e-4f);
-    EXPECT_NEAR(b.size().y, 1, 1e-4f);
+    EXPECT_NEAR(b.Min().x, 18, 1e-4f);
+    EXPECT_NEAR(b.Max().x, 22, 1e-4f);
+    EXPECT_NEAR(b.center.x, 20, 1e-4f);
+    EXPECT_NEAR(b.Size().y, 1, 1e-4f);
 }
 
 TEST(PhysicsQuery, DisabledAndInactiveCollidersAreNotFound) {
