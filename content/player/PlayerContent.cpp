@@ -3,6 +3,7 @@
 #include "content/anim/AnimationLibrary.h"
 #include "content/grass/GrassContent.h"
 #include "content/player/PlayerParts.h"
+#include "content/sounds/GameSounds.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
@@ -17,6 +18,7 @@
 #include "game/player/PlayerInput.h"
 #include "game/player/StepSoundsHandler.h"
 #include "game/player/UIJoyStick.h"
+#include "game/ui/AudioClipsData.h"
 
 #include <cmath>
 
@@ -28,6 +30,20 @@ const Color kShirt = Colors::FromHex(0xf08a3c);
 const Color kPants = Colors::FromHex(0x3b5fa8);
 const Color kShoes = Colors::FromHex(0x4a3426);
 const Color kCap = Colors::FromHex(0xd8343a);
+
+// Four variants of a step, a little quieter or louder each time.
+AudioClipsData* FootSteps(World& w, const std::string& prefix) {
+    const std::string name = "FootSteps:" + prefix;
+    if (auto* set = w.Assets().Find<AudioClipsData>(name)) return set;
+    SynthesizeSounds(w);
+    auto* set = w.Assets().Create<AudioClipsData>(name);
+    set->_volume = 0.45f;
+    set->_randomMinRange = -0.1f;
+    set->_randomMaxRange = 0.1f;
+    for (int i = 1; i <= 4; ++i)
+        if (AudioClip* clip = FindSound(w, prefix + std::to_string(i))) set->_audioClips.emplace_back(clip);
+    return set;
+}
 
 void Limb(World& w, Node& bone, const char* name, float radius, float length, const Color& colour) {
     Node* n = Visual(w, bone, name, Primitives::Capsule(radius, length, 12, 4), colour);
@@ -141,7 +157,9 @@ void BuildCharacter(Node& root, const PlayerDesign& design, InventoryItem* defau
     ik->_rightHandGoals = {Ref<Node>(), Ref<Node>(mount->FindChild("RightHold"))};
     ik->_leftFootGoals = {Ref<Node>(), Ref<Node>(mount->FindChild("LeftPeg"))};
     ik->_rightFootGoals = {Ref<Node>(), Ref<Node>(mount->FindChild("RightPeg"))};
-    root.AddComponent<StepSoundsHandler>();
+    auto* steps = root.AddComponent<StepSoundsHandler>();
+    steps->_grassFootSteps = Ref<AudioClipsData>(FootSteps(w, "step_grass_"));
+    steps->_concreteFootSteps = Ref<AudioClipsData>(FootSteps(w, "step_concrete_"));
     auto* source = root.AddComponent<AudioSource>();
     source->PlayOnAwake = false;
     auto* shadow = root.AddComponent<BlobShadow>();

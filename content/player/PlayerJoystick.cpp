@@ -30,9 +30,11 @@ Sprite* RoundSprite(World& world, const char* name, float inner, const Color& co
             if (inner > 0) a *= Math::Clamp01((r - inner) / edge);
             tex->SetPixel(x, y, Color(colour.r, colour.g, colour.b, colour.a * a));
         }
+    tex->SetWrap(WrapMode::Clamp);
     tex->Apply();
     auto* s = world.Assets().Create<Sprite>(name);
     s->texture = tex;
+    s->textureSize = Vector2(static_cast<float>(kSize));
     s->rect = Rect{0, 0, kSize, kSize};
     return s;
 }
