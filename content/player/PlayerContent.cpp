@@ -91,7 +91,7 @@ void BuildCharacter(Node& root, const PlayerDesign& design, InventoryItem* defau
 
     // The body mesh: torso and hips skinned to the spine and hips; outfits take its bones.
     {
-        std::vector<BodyPart> parts = ShirtParts(kShirt);
+        std::vector<BodyPart> parts = ShirtParts(kShirt, 1.0f);
         parts.push_back({Primitives::Capsule(0.3f, 0.5f, 18, 5), glm::translate(Matrix4(1), Vector3(0, 0.95f, 0)), kPants, kBoneHips});
         Node* body = w.CreateNode("Body", &root);
         auto* skinned = body->AddComponent<SkinnedMeshRenderer>();

@@ -98,7 +98,7 @@ Template* SawPreviewTemplate(World& world, const std::string& name, bool trade) 
 Template* OutfitTemplate(World& world, const std::string& name, const Color& shirt, HatLook hat, const Color& hatColor) {
     auto* t = world.Assets().Create<Template>("Outfit:" + name);
     t->build = [shirt, hat, hatColor](Node& root) {
-        std::vector<BodyPart> parts = ShirtParts(shirt);
+        std::vector<BodyPart> parts = ShirtParts(shirt, 1.07f);
         AppendHat(parts, hat, hatColor);
         auto* skinned = root.AddComponent<SkinnedMeshRenderer>();
         skinned->mesh = MergeParts(parts);

@@ -82,13 +82,15 @@ Node* Visual(World& w, Node& parent, const std::string& name, MeshPtr mesh, cons
     return n;
 }
 
-std::vector<BodyPart> ShirtParts(const Color& shirt) {
+std::vector<BodyPart> ShirtParts(const Color& shirt, float inflate) {
     std::vector<BodyPart> parts;
-    parts.push_back({Primitives::Capsule(0.33f, 0.86f, 20, 6), At({0, 1.36f, 0}, Math::kIdentity, Vector3(1, 1, 0.82f)), shirt, kBoneSpine});
-    parts.push_back({Primitives::Cylinder(0.35f, 0.12f, 20), At({0, 1.06f, 0}, Math::kIdentity, Vector3(1, 1, 0.82f)), Shade(shirt, 0.85f), kBoneSpine});
+    const Vector3 torso = Vector3(1, 1, 0.82f) * inflate;
+    parts.push_back({Primitives::Capsule(0.33f, 0.86f, 20, 6), At({0, 1.36f, 0}, Math::kIdentity, torso), shirt, kBoneSpine});
+    parts.push_back({Primitives::Cylinder(0.35f, 0.12f, 20), At({0, 1.06f, 0}, Math::kIdentity, torso), Shade(shirt, 0.85f), kBoneSpine});
     for (int side : {-1, 1}) {
         const int bone = side < 0 ? kBoneLeftUpperArm : kBoneRightUpperArm;
-        parts.push_back({Primitives::Capsule(0.115f, 0.3f, 12, 4), At(BodyBoneRest(bone) + Vector3(0.02f * side, -0.08f, 0)), shirt, bone});
+        parts.push_back({Primitives::Capsule(0.115f, 0.3f, 12, 4), At(BodyBoneRest(bone) + Vector3(0.02f * side, -0.08f, 0), Math::kIdentity, Vector3(inflate)),
+                         shirt, bone});
     }
     return parts;
 }

@@ -36,7 +36,8 @@ inline Color Shade(const Color& c, float f) { return Color(c.r * f, c.g * f, c.b
 // A node under `parent` drawing `mesh` in a lit colour.
 Node* Visual(World& w, Node& parent, const std::string& name, MeshPtr mesh, const Color& color);
 
-std::vector<BodyPart> ShirtParts(const Color& shirt);
+// The shirt of the body (inflate 1) or of an outfit worn over it (a little larger).
+std::vector<BodyPart> ShirtParts(const Color& shirt, float inflate);
 void AppendHat(std::vector<BodyPart>& parts, HatLook hat, const Color& color);
 
 // The character's capsule mover.
