@@ -264,6 +264,7 @@ int RunProgram(const ProgramOptions& o) {
         world.Quit();
         Services::Shutdown();
         StoredSettings::Close();
+        if (Application::Failed()) exitCode = kExitFailure;
         if (o.fields && RunReport::Counter("fields") < *o.fields && exitCode == kExitDone) exitCode = kExitFieldsNotReached;
         if (batch || o.frames || o.seconds || o.fields) {
             std::printf("summary: frames=%llu seconds=%.2f%s%s\n", static_cast<unsigned long long>(frames), seconds,

@@ -1,5 +1,7 @@
 #include "engine/core/Application.h"
 
+#include "engine/core/Log.h"
+
 namespace gr {
 namespace {
 struct AppState {
@@ -10,6 +12,7 @@ struct AppState {
     bool headless = false;
     bool quit = false;
     bool newGame = false;
+    bool failed = false;
 };
 AppState& S() {
     static AppState s;
@@ -29,6 +32,12 @@ bool Application::IsHeadless() { return S().headless; }
 void Application::SetHeadless(bool h) { S().headless = h; }
 void Application::RequestQuit() { S().quit = true; }
 bool Application::QuitRequested() { return S().quit; }
+void Application::FailAndQuit(const std::string& reason) {
+    Log::Error("{}", reason);
+    S().failed = true;
+    S().quit = true;
+}
+bool Application::Failed() { return S().failed; }
 bool Application::NewGameRequested() { return S().newGame; }
 void Application::SetNewGameRequested(bool v) { S().newGame = v; }
 void Application::ResetForTesting() { S() = AppState{}; }

@@ -22,7 +22,11 @@ public:
     static void SetHeadless(bool headless);
     // Asks the program's loop to end after this frame.
     static void RequestQuit();
+    // Ends the run after this frame as a failure (exit code 1): content that cannot work was
+    // found after start-up had begun. The reason is logged as an error.
+    static void FailAndQuit(const std::string& reason);
     static bool QuitRequested();
+    static bool Failed();
     // --new-game: start a new game, ignoring (not deleting) the save.
     static bool NewGameRequested();
     static void SetNewGameRequested(bool v);

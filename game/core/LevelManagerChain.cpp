@@ -147,7 +147,7 @@ void LevelManager::RandomSectors() {
     _recycledBelow = 0;
     _doorPending = false;
     if (!CheckSectorTemplates()) {
-        Application::RequestQuit();
+        Application::FailAndQuit("LevelManager: start-up stopped, the road of fields cannot be built");
         return;
     }
     const int b0 = CurrentFieldIndex + _savedLevel;
@@ -176,7 +176,7 @@ void LevelManager::RandomSectors() {
         t = t + 1 < count ? t + 1 : 0;
     }
     if (static_cast<int>(_fieldsPool.size()) < kSectorInstances) {
-        Application::RequestQuit();
+        Application::FailAndQuit("LevelManager: start-up stopped, too few sector templates could be built");
         return;
     }
 

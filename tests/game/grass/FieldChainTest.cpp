@@ -313,6 +313,7 @@ TEST_F(FieldChainTest, NoSectorTemplatesStopsStartUp) {
     ASSERT_FALSE(errors.empty());
     EXPECT_THAT(errors[0], ::testing::HasSubstr("_sectorPrefabsList"));
     EXPECT_TRUE(Application::QuitRequested());
+    EXPECT_TRUE(Application::Failed()) << "the run ends as a failure, not as a finished run";
     EXPECT_TRUE(manager->GetFields().empty());
     Step(world, 2);  // and nothing breaks afterwards
 }
