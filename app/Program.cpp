@@ -79,7 +79,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, ProgramOptions& o) {
     app.add_option("--screenshot", o.screenshot, "write a PNG of the last rendered frame at exit");
     app.add_flag("--new-game", o.newGame, "start a new game, ignoring the save");
     app.add_option("--scene", o.scene, "scene to start (default: game)");
-    app.add_option("--record", o.record, "write every input event of the run to FILE");
+    app.add_option("--record", o.record, "write every input event of the run to FILE (the run then takes the fixed frame time, so that its replay is the same run)");
     app.add_option("--replay", o.replay, "play back the input events of FILE");
     app.add_option("--ads", o.ads, "settings of the simulated ad network: fill rate, latency, how the player watches (JSON, like content/data/ads.json)");
     try {

@@ -20,10 +20,13 @@ Saw::GrassLeftSource& Source() {
 void Saw::SetGrassLeftSource(GrassLeftSource source) { Source() = std::move(source); }
 
 float Saw::CurrentGrassLeft() {
-    if (Source()) return Source()();
     World* world = World::Current();
-    const LevelManager* lm = world ? world->FindObjectOfType<LevelManager>() : nullptr;
-    const FieldData* field = lm ? lm->CurrentField() : nullptr;
+    return GrassLeftOf(world ? world->FindObjectOfType<LevelManager>() : nullptr);
+}
+
+float Saw::GrassLeftOf(const LevelManager* levelManager) {
+    if (Source()) return Source()();
+    const FieldData* field = levelManager ? levelManager->CurrentField() : nullptr;
     return field ? field->GrassLeft : 1.0f;
 }
 
@@ -40,7 +43,8 @@ void Saw::Load() {
 
 void Saw::Start() {
     _character = Ref<CharacterControll>(CharacterControll::Player());
-    _lastGrassLeft = CurrentGrassLeft();
+    _levelManager = Ref<LevelManager>(GetWorld().FindObjectOfType<LevelManager>());
+    _lastGrassLeft = GrassLeftOf(_levelManager.Get());
     _sawDefaultScale = node().LocalScale();
     _defaultPositionSaw = node().LocalPosition();
     if (Node* shaft = _cutterShaft.Get()) _distanceShaft = shaft->LocalPosition() - node().LocalPosition();
@@ -55,7 +59,7 @@ void Saw::Update() {
 void Saw::UpdateScale() {
     const CharacterControll* character = _character.Get();
     if (!(character && character->IsMount)) {
-        const float g = CurrentGrassLeft();
+        const float g = GrassLeftOf(_levelManager.Get());
         // Only grows: a new field, whose share jumps back to 1, adds nothing.
         _sawScaleValue += std::max(0.0f, (_lastGrassLeft - g) * _sawScaleSpeed * Time::DeltaTime());
         _sawScaleValue = Math::Clamp(_sawScaleValue, kMinScaleValue, kMaxScaleValue);

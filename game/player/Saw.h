@@ -17,6 +17,7 @@
 namespace gr {
 
 class CharacterControll;
+class LevelManager;
 class InventoryUpgradedItem;
 
 class Saw : public Component {
@@ -31,6 +32,7 @@ public:
     using GrassLeftSource = std::function<float()>;
     static void SetGrassLeftSource(GrassLeftSource source);
     static float CurrentGrassLeft();
+    static float GrassLeftOf(const LevelManager* levelManager);
 
     Node* LeftHandGoal() const { return _leftHandGoal.Get(); }
     Node* RightHandGoal() const { return _rightHandGoal.Get(); }
@@ -75,6 +77,7 @@ private:
     Vector3 _distanceShaft{0};
     SawUpgradeInfo _sawStats;
     Ref<CharacterControll> _character;
+    Ref<LevelManager> _levelManager;
     Ref<InventoryUpgradedItem> _itemInfo;
 };
 

@@ -16,14 +16,17 @@ void SawCuttingResistance::RemoveObject(Node* object) {
     if (it != _cuttingObjects.end()) _cuttingObjects.erase(it);
 }
 
-void SawCuttingResistance::Start() { _grassCutterBody = Ref<Node>(node().Parent()); }
+void SawCuttingResistance::Start() {
+    _grassCutterBody = Ref<Node>(node().Parent());
+    _character = Ref<CharacterControll>(CharacterControll::Player());
+}
 
 void SawCuttingResistance::Update() {
     // Objects destroyed meanwhile drop out.
     std::erase_if(_cuttingObjects, [](const Ref<Node>& r) { return !r; });
     Node* body = _grassCutterBody.Get();
     if (_cuttingObjects.empty()) {
-        if (CharacterControll* c = CharacterControll::Player()) _targetDirection = c->node().Forward();
+        if (CharacterControll* c = _character.Get()) _targetDirection = c->node().Forward();
         return;
     }
     const Vector3 o = _cuttingObjects.back()->Position();

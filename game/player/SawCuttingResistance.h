@@ -10,6 +10,8 @@
 
 namespace gr {
 
+class CharacterControll;
+
 class SawCuttingResistance : public Component {
 public:
     void AddObject(Node* object);
@@ -24,6 +26,7 @@ private:
     float _speed = 10;
     Vector3 _targetDirection{0};
     Ref<Node> _grassCutterBody;
+    Ref<CharacterControll> _character;
 };
 
 }  // namespace gr
