@@ -96,7 +96,8 @@ std::vector<BodyPart> ShirtParts(const Color& shirt, float inflate) {
 }
 
 void AppendHat(std::vector<BodyPart>& parts, HatLook hat, const Color& c) {
-    const Vector3 top = BodyBoneRest(kBoneHead) + Vector3(0, 0.36f, 0);
+    // Just under the crown of the head (the face sphere reaches 0.48 above the head bone).
+    const Vector3 top = BodyBoneRest(kBoneHead) + Vector3(0, 0.42f, 0);
     auto add = [&](MeshPtr mesh, Vector3 at, Quaternion q = Math::kIdentity, Vector3 s = Vector3(1), Color colour = Color(-1, -1, -1, -1)) {
         parts.push_back({std::move(mesh), At(at, q, s), colour.r < 0 ? c : colour, kBoneHead});
     };
@@ -123,7 +124,7 @@ void AppendHat(std::vector<BodyPart>& parts, HatLook hat, const Color& c) {
             add(Primitives::Sphere(0.34f, 20, 12), top + Vector3(0, -0.2f, 0), Math::kIdentity, Vector3(1, 1, 1));
             break;
         case HatLook::Tall:
-            add(Primitives::Cylinder(0.22f, 0.4f, 18), top + Vector3(0, 0.14f, 0));
+            add(Primitives::Cylinder(0.25f, 0.4f, 18), top + Vector3(0, 0.14f, 0));
             add(Primitives::Sphere(0.28f, 16, 8), top + Vector3(0, 0.36f, 0), Math::kIdentity, Vector3(1, 0.5f, 1));
             break;
         case HatLook::Crown:
@@ -133,7 +134,7 @@ void AppendHat(std::vector<BodyPart>& parts, HatLook hat, const Color& c) {
             break;
         case HatLook::Wizard:
             add(Primitives::Cylinder(0.45f, 0.03f, 24), top + Vector3(0, -0.06f, 0));
-            add(Primitives::Cone(0.28f, 0.7f, 18), top + Vector3(0, -0.04f, 0), Math::AngleAxis(-8, Math::kRight));
+            add(Primitives::Cone(0.3f, 0.7f, 18), top + Vector3(0, 0.28f, -0.03f), Math::AngleAxis(-8, Math::kRight));
             break;
         case HatLook::Antenna:
             for (int side : {-1, 1}) {
