@@ -2,7 +2,10 @@
 // renderer each have their own rectangle type.)
 #include "tests/game/player/PlayerFixture.h"
 
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/player/PlayerInput.h"
 #include "game/player/UIJoyStick.h"
 
 namespace gr::test {
@@ -41,6 +44,35 @@ TEST_F(JoystickTest, KnobStaysOnTheRing) {
     EXPECT_NEAR(glm::length(joy->KnobPosition() - Vector2(300 + 60, 300 + 80)), 0.0f, 1e-3f);
     EXPECT_NEAR(d.x, 0.6f, 1e-5f);
     EXPECT_NEAR(d.y, 0.8f, 1e-5f);
+}
+
+TEST_F(JoystickTest, FingerOnAButtonSteersOnlyOnceItSlidesOff) {
+    CharacterControll* c = MakeCharacter();
+    UIJoyStick* joy = MakeTestJoystick(*world);
+    Node* rig = world->CreateNode("Rig");
+    rig->AddComponent<PlayerInput>()->SetJoyStick(joy);
+    // A button in the middle of the 540 x 960 screen.
+    Node* canvas = world->CreateNode("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>();
+    Node* button = world->CreateNode("Button", canvas);
+    button->AddComponent<RectTransform>()->Anchor(Vector2(0.5f), Vector2(200, 200));
+    button->AddComponent<Image>();
+    Step();
+    SyntheticInput input(world->GetInput());
+    input.TouchBegan(0, Vector2(270, 480));
+    Step();
+    input.TouchMoved(0, Vector2(270, 560));
+    Step();
+    EXPECT_FALSE(joy->IsShown());
+    EXPECT_EQ(c->TargetDirection, Vector3(0));
+    input.TouchMoved(0, Vector2(270, 700));
+    Step();
+    EXPECT_TRUE(joy->IsShown());
+    EXPECT_EQ(joy->BasePosition(), Vector2(270, 700));
+    input.TouchMoved(0, Vector2(370, 700));
+    Step();
+    EXPECT_GT(c->TargetDirection.x, 0.5f);
 }
 
 }  // namespace
