@@ -4,6 +4,7 @@
 #include "engine/core/Embedded.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
+#include "game/core/GameEvent.h"
 #include "game/inventory/InventoryCollection.h"
 
 #include <nlohmann/json.hpp>
@@ -226,7 +227,11 @@ Result<void> ParsePlayerDesign(std::string_view text, std::string_view file, Pla
 }
 
 bool LoadPlayerAssets(World& world) {
-    if (!world.Assets().Find<VoidEvent>("SawChanged")) world.Assets().Create<VoidEvent>("SawChanged");
+    AssetRegistry& a = world.Assets();
+    if (!a.Find<VoidEvent>(kSawChangedChannel)) a.Create<VoidEvent>(kSawChangedChannel);
+    if (!a.Find<VoidEvent>(kSawShrinkChannel)) a.Create<VoidEvent>(kSawShrinkChannel);
+    if (!a.Find<BoolEvent>(kBoosterChannel)) a.Create<BoolEvent>(kBoosterChannel);
+    if (!a.Find<IntEvent>(kCameraLockChannel)) a.Create<IntEvent>(kCameraLockChannel);
     const EmbeddedFile* design = Embedded::Find("data/player.json");
     const EmbeddedFile* items = Embedded::Find("data/items.json");
     if (!design || !items) {

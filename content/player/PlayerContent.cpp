@@ -10,6 +10,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
+#include "game/core/GameEventListener.h"
 #include "game/core/Layers.h"
 #include "game/grass/FrustumCulling.h"
 #include "game/grass/ShadowBlit.h"
@@ -52,6 +53,8 @@ void Limb(World& w, Node& bone, const char* name, float radius, float length, co
 
 Node* BuildMount(World& w, Node& root) {
     Node* mount = w.CreateNode("GrassCutterMount", &root);
+    // The seat under the hips once the rider's body is lifted onto it.
+    mount->SetLocalPosition(Vector3(0, 0, 0.25f));
     const Color body = Colors::FromHex(0x3fa34d), dark = Colors::FromHex(0x2b2f33), seat = Colors::FromHex(0x222222);
     Node* chassis = Visual(w, *mount, "Chassis", Primitives::Box(Vector3(1.1f, 0.35f, 1.9f)), body);
     chassis->SetLocalPosition(Vector3(0, 0.45f, 0.15f));
@@ -171,7 +174,22 @@ void BuildCharacter(Node& root, const PlayerDesign& design, InventoryItem* defau
     character->SetGrassCutterMount(mount);
     character->DefaultGrassCuter = Ref<InventoryItem>(defaultSaw);
     character->AudioSource = Ref<AudioSource>(source);
-    if (auto* e = w.Assets().Find<VoidEvent>("SawChanged")) character->SetOnSawChangedEvent(e);
+    if (auto* e = w.Assets().Find<VoidEvent>(kSawChangedChannel)) character->SetOnSawChangedEvent(e);
+    const Ref<CharacterControll> self(character);
+    if (auto* booster = w.Assets().Find<BoolEvent>(kBoosterChannel)) {
+        auto* l = root.AddComponent<BoolListener>();
+        l->SetGameEvent(booster);
+        l->Response().AddListener([self](const bool& on) {
+            if (CharacterControll* c = self.Get()) c->OnMountGrassCutter(on);
+        });
+    }
+    if (auto* shrink = w.Assets().Find<VoidEvent>(kSawShrinkChannel)) {
+        auto* l = root.AddComponent<VoidListener>();
+        l->SetGameEvent(shrink);
+        l->Response().AddListener([self]() {
+            if (CharacterControll* c = self.Get()) c->OnSawShrink();
+        });
+    }
     mount->SetActive(false);
 }
 
@@ -208,6 +226,21 @@ PlayerNodes AddPlayer(World& world, const Vector3& position) {
         auto* input = cam.AddComponent<PlayerInput>();
         input->SetCameraHeight(design->cameraHeight);
         input->SetJoyStick(out.joystick);
+        const Ref<PlayerInput> self(input);
+        if (auto* booster = world.Assets().Find<BoolEvent>(kBoosterChannel)) {
+            auto* l = cam.AddComponent<BoolListener>();
+            l->SetGameEvent(booster);
+            l->Response().AddListener([self](const bool& on) {
+                if (PlayerInput* p = self.Get()) p->OnMountGrassCutter(on);
+            });
+        }
+        if (auto* lock = world.Assets().Find<IntEvent>(kCameraLockChannel)) {
+            auto* l = cam.AddComponent<IntListener>();
+            l->SetGameEvent(lock);
+            l->Response().AddListener([self](const std::int32_t& code) {
+                if (PlayerInput* p = self.Get()) p->OnCameraLock(code);
+            });
+        }
     });
     return out;
 }

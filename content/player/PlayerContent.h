@@ -21,6 +21,14 @@ namespace content::player {
 inline constexpr const char* kItemsFile = "content/data/items.json";
 inline constexpr const char* kPlayerFile = "content/data/player.json";
 
+// The player's channels (made by LoadPlayerAssets). The booster raises true when a booster
+// starts and false when it ends: the character mounts the ride-on mower meanwhile, and the
+// camera widens. Cuttable props raise the shrink; the camera lock takes the codes 0, 1 and 2.
+inline constexpr const char* kSawChangedChannel = "SawChanged";      // VoidEvent
+inline constexpr const char* kSawShrinkChannel = "SawShrink";        // VoidEvent
+inline constexpr const char* kBoosterChannel = "Booster";            // BoolEvent
+inline constexpr const char* kCameraLockChannel = "CameraLock";      // IntEvent
+
 class PlayerDesign : public DataAsset {
 public:
     static constexpr const char* kAssetName = "PlayerDesign";

@@ -18,6 +18,9 @@ bool OverUI(int pointerId) {
 }
 }  // namespace
 
+UIJoyStick* PlayerInput::JoyStick() const { return _joyStick.Get(); }
+void PlayerInput::SetJoyStick(UIJoyStick* joyStick) { _joyStick = Ref<UIJoyStick>(joyStick); }
+
 bool PlayerInput::CheckTouchInput(Vector2& position) const {
     position = Vector2(0);
     if (Input::TouchCount() < 1) return false;

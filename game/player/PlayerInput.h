@@ -29,9 +29,9 @@ public:
 
     int ExecutionOrder() const override { return kExecutionOrder; }
 
-    UIJoyStick* JoyStick() const { return _joyStick.Get(); }
+    UIJoyStick* JoyStick() const;
     // Designer values.
-    void SetJoyStick(UIJoyStick* joyStick) { _joyStick = Ref<UIJoyStick>(joyStick); }
+    void SetJoyStick(UIJoyStick* joyStick);
     void SetCameraHeight(Curve curve) { _cameraHeight = std::move(curve); }
     float CameraSpeed() const { return _cameraSpeed; }
     int LockCode() const { return _lockeCode; }
