@@ -17,6 +17,8 @@ void GrassMowingParticles::SetMarkers(std::vector<Node*> markers) {
     _markersGiven = true;
 }
 
+ParticleSystem* GrassMowingParticles::Emitter(int i) const { return _particles[i].Get(); }
+
 void GrassMowingParticles::SetEmitters(ParticleSystem* first, ParticleSystem* second) {
     _particles[0] = Ref<ParticleSystem>(first);
     _particles[1] = Ref<ParticleSystem>(second);

@@ -10,17 +10,18 @@
 // template never becomes a marker) and removes the authored node.
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
-#include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Template.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace gr {
 
 class CharacterControll;
+class Mesh;
 class MeshFilter;
 class ParticleSystem;
 
@@ -53,8 +54,8 @@ public:
     float Rate() const { return _rate; }
     const std::vector<std::uint32_t>& Triangles() const { return trianglesBuffer; }
     const std::vector<Color>& TriangleColors() const { return colorsBuffer; }
-    const MeshPtr& EmissionMesh() const { return _mesh; }
-    ParticleSystem* Emitter(int i) const { return _particles[i].Get(); }
+    const std::shared_ptr<Mesh>& EmissionMesh() const { return _mesh; }
+    ParticleSystem* Emitter(int i) const;
     // The component that carries on after a hand-over (this one, when none happened).
     GrassMowingParticles* Successor() const { return _successor.Get(); }
 
@@ -78,7 +79,7 @@ private:
     std::vector<std::uint32_t> trianglesBuffer;
     std::vector<Color> colorsBuffer;
     std::array<int, 4> indicesBuffer{};
-    MeshPtr _mesh;
+    std::shared_ptr<Mesh> _mesh;
     float _rate = 0;
     Ref<GrassMowingParticles> _successor;
 };

@@ -8,6 +8,8 @@
 
 namespace gr {
 
+void GrassScrapsRemove::SetFieldData(FieldData* field) { _fieldData = Ref<FieldData>(field); }
+
 void GrassScrapsRemove::Start() {
     if (!_fieldData)
         if (GrassGenerator* g = GetComponent<GrassGenerator>()) _fieldData = g->Field;

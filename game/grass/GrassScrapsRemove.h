@@ -21,7 +21,7 @@ public:
     Vector2 _screenOffset{0};
     int _isScrapsCount = 10;
 
-    void SetFieldData(FieldData* field) { _fieldData = Ref<FieldData>(field); }
+    void SetFieldData(FieldData* field);
     const std::vector<int>& Waiting() const { return _indicesList; }
     const Rect& ScreenRect() const { return _screenRect; }
 
