@@ -31,10 +31,18 @@ void GrassMowingParticles::CollectMarkers() {
         if (!child->GetComponent<ParticleSystem>()) _vertexObjects.emplace_back(child.get());
 }
 
-bool GrassMowingParticles::CheckIsClear(const Vector3& position, Color& color, std::array<int, 4>& indices) {
+FieldData* GrassMowingParticles::Field() const {
+    if (FieldData* f = _field.Get()) return f;
+    LevelManager* manager = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+    return manager ? manager->CurrentField() : nullptr;
+}
+
+void GrassMowingParticles::SetCharacter(CharacterControll* character) { _character = Ref<CharacterControll>(character); }
+
+void GrassMowingParticles::SetField(FieldData* field) { _field = Ref<FieldData>(field); }
+
+bool GrassMowingParticles::CheckIsClear(FieldData* field, const Vector3& position, Color& color, std::array<int, 4>& indices) {
     color = Color(0, 0, 0, 0);
-    LevelManager* manager = LevelManager::Instance();
-    FieldData* field = manager ? manager->CurrentField() : nullptr;
     if (!field) return false;
     if (!field->Params.GetIndicesClosestTo(position, indices)) return false;
     for (int index : indices) {
@@ -112,6 +120,7 @@ void GrassMowingParticles::HandOver() {
     next->_normalOffset = _normalOffset;
     next->_particlesPerTriangle = _particlesPerTriangle;
     next->_character = _character;
+    next->_field = _field;
     next->SetEmitters(first, second);
     next->SetMarkers(std::move(markers));
     _successor = Ref<GrassMowingParticles>(next);

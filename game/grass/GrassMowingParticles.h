@@ -21,6 +21,7 @@
 namespace gr {
 
 class CharacterControll;
+class FieldData;
 class Mesh;
 class MeshFilter;
 class ParticleSystem;
@@ -43,12 +44,15 @@ public:
     // particle system are never markers).
     void SetMarkers(std::vector<Node*> markers);
     void SetEmitters(ParticleSystem* first, ParticleSystem* second);
-    void SetCharacter(CharacterControll* character) { _character = Ref<CharacterControll>(character); }
+    void SetCharacter(CharacterControll* character);
 
     // Uncut grass at the position in the current field: the colour of the first of the four
     // cells around it that holds grass. False (transparent colour) outside the field.
-    static bool CheckIsClear(const Vector3& position, Color& color, std::array<int, 4>& indices);
-    bool CheckIsClear(const Vector3& position, Color& color) { return CheckIsClear(position, color, indicesBuffer); }
+    static bool CheckIsClear(FieldData* field, const Vector3& position, Color& color, std::array<int, 4>& indices);
+    bool CheckIsClear(const Vector3& position, Color& color) { return CheckIsClear(Field(), position, color, indicesBuffer); }
+    // The field it reads: the level manager's current field unless one is given.
+    FieldData* Field() const;
+    void SetField(FieldData* field);
 
     bool IsInitialized() const { return _isInitialized; }
     float Rate() const { return _rate; }
@@ -82,6 +86,7 @@ private:
     std::shared_ptr<Mesh> _mesh;
     float _rate = 0;
     Ref<GrassMowingParticles> _successor;
+    Ref<FieldData> _field;
 };
 
 }  // namespace gr
