@@ -1,5 +1,6 @@
 #include "game/autopilot/Autopilot.h"
 
+#include "engine/core/RunReport.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
@@ -19,8 +20,9 @@
 namespace gr {
 
 namespace {
-// Cells this close to the saw are about to be cut: choosing them again makes the walk twitch.
-constexpr float kNearEnough = 0.9f;
+// The walk aims at grass at least this far ahead: the saw cuts what lies on the way, and a
+// target closer than the character's turning circle would have it walk round in circles.
+constexpr float kLookAhead = 2.5f;
 // Weights of the choice: staying in the current lane (across the road) costs more than going
 // along it, and turning back costs extra, so the cut runs in long stripes.
 constexpr float kAcrossWeight = 3.0f;
@@ -34,6 +36,12 @@ Vector2 Autopilot::DragFor(const Vector3& worldDirection) {
 }
 
 int Autopilot::ChooseCell(const FieldData& field, const Vector3& position, const Vector3& heading, const std::vector<std::uint8_t>& skip) {
+    const int ahead = ChooseCell(field, position, heading, skip, kLookAhead);
+    return ahead >= 0 ? ahead : ChooseCell(field, position, heading, skip, 0.0f);
+}
+
+int Autopilot::ChooseCell(const FieldData& field, const Vector3& position, const Vector3& heading, const std::vector<std::uint8_t>& skip,
+                          float minDistance) {
     const FieldParams& params = field.Params;
     int best = -1;
     float bestCost = std::numeric_limits<float>::max();
@@ -42,7 +50,7 @@ int Autopilot::ChooseCell(const FieldData& field, const Vector3& position, const
         if (!(params.grassColors[i].w > 0.0f) || (hasSkip && skip[i])) continue;
         const Vector3 v = params.GetPosition(i) - position;
         const float along = std::abs(v.x), across = std::abs(v.z);
-        if (along * along + across * across < kNearEnough * kNearEnough) continue;
+        if (along * along + across * across < minDistance * minDistance) continue;
         float cost = along + kAcrossWeight * across;
         if (v.x * heading.x + v.z * heading.z < 0) cost += kTurnBackCost;
         if (cost < bestCost) {
@@ -103,6 +111,8 @@ bool Autopilot::ClickCoveringDialogue() {
 
 void Autopilot::Update() {
     const float dt = Time::UnscaledDeltaTime();
+    // Game time played, for the benchmark's wall-to-game ratio.
+    RunReport::Increment("autoplay_us", std::llround(static_cast<double>(Time::DeltaTime()) * 1e6));
     _clickCooldown -= dt;
     if (ClickCoveringDialogue()) {
         Release();

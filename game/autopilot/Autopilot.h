@@ -36,6 +36,9 @@ public:
     // The next cell to walk to from `position` heading along `heading`, or -1 when the field
     // holds no uncut cell. Cells in `skip` are passed over.
     static int ChooseCell(const FieldData& field, const Vector3& position, const Vector3& heading, const std::vector<std::uint8_t>& skip);
+    // The same among cells at least `minDistance` away.
+    static int ChooseCell(const FieldData& field, const Vector3& position, const Vector3& heading, const std::vector<std::uint8_t>& skip,
+                          float minDistance);
 
     bool HasTarget() const { return _target >= 0; }
     Vector3 TargetPosition() const { return _targetPosition; }

@@ -52,6 +52,8 @@ void GrassMowerMount::Fit(Node& head) {
     auto* sphere = cutter->AddComponent<SphereCollider>();
     sphere->SetTrigger(true);
     sphere->SetRadius(_cutRadius);
+    // Raised by 0.6 of its radius: the lowest point stays well above -1 as the saw grows.
+    sphere->SetCenter(Vector3(0, 0.6f * _cutRadius, 0));
     cutter->AddComponent<GrassMower>();
     _cutter = Ref<Node>(cutter);
 

@@ -116,7 +116,9 @@ TEST(GrassMowingParticles, RatePerKeptTriangle) {
         EXPECT_FLOAT_EQ(p->Rate(), c.rate);
         EXPECT_EQ(p->TriangleColors().size(), c.triangles);
         EXPECT_FLOAT_EQ(p->Emitter(0)->emission.rateOverTime, c.rate);
-        if (c.triangles == 2) EXPECT_EQ(p->Triangles(), (std::vector<std::uint32_t>{1, 2, 0, 3, 4, 2}));
+        if (c.triangles == 2) {
+            EXPECT_EQ(p->Triangles(), (std::vector<std::uint32_t>{1, 2, 0, 3, 4, 2}));
+        }
     }
 }
 
