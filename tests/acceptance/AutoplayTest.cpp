@@ -15,14 +15,14 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct Run {
+struct PlayResult {
     int exitCode = -1;
     std::string output;
 };
 
-Run Play(const std::string& args) {
+PlayResult Play(const std::string& args) {
     const std::string cmd = std::string(GRASSROAD_BINARY) + " " + args + " 2>&1";
-    Run r;
+    PlayResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
@@ -51,7 +51,7 @@ long long StoredInt(const gr::test::TempDir& dir, const char* key) {
 TEST(Autoplay, MowsTwoFieldsAndSavesTheProgress) {
     gr::test::TempDir dir;
     // A generous frame cap: a stuck autopilot fails the run instead of hanging the test.
-    const Run run = Play("--headless --autoplay --seed 1 --fields 2 --frames 60000 --data-dir " + dir.Str());
+    const PlayResult run = Play("--headless --autoplay --seed 1 --fields 2 --frames 60000 --data-dir " + dir.Str());
     ASSERT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
     EXPECT_THAT(run.output, HasSubstr("progress: field 1 completed"));
     EXPECT_THAT(run.output, HasSubstr("progress: field 2 completed"));

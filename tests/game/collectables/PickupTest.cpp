@@ -23,7 +23,7 @@ protected:
         Random::SetGlobalSeed(3);
         manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
         manager->SetEnabled(false);
-        pickup = Template("Star", [](Node& root) {
+        pickup.build = [](Node& root) {
             root.GetWorld().CreateNode("Look", &root);
             auto* p = root.AddComponent<FlyingCollectables>();
             root.AddComponent<Rigidbody>();
@@ -34,7 +34,7 @@ protected:
             trigger->SetEnabled(false);
             p->_collider = Ref<Collider>(solid);
             p->_trigger = Ref<Collider>(trigger);
-        });
+        };
     }
     void TearDown() override { SingletonRegistry::ResetAllForTesting(); }
 
@@ -59,7 +59,7 @@ protected:
 
     World world;
     LevelManager* manager = nullptr;
-    Template pickup;
+    Template pickup{"Star", nullptr};
 };
 
 TEST_F(PickupTest, AutoPickedPickupIsCreditedOnceAfterItsFlight) {

@@ -168,7 +168,9 @@ TEST_F(HudTest, CompletePopUpSlidesInHoldsAndLeaves) {
     Run(1.0f);
     EXPECT_EQ(rect->anchoredPosition, Vector2(0, 100));
     EXPECT_FLOAT_EQ(rect->localScale().x, 1);
-    Run(1.2f);
+    Run(0.4f);
+    EXPECT_EQ(rect->anchoredPosition, Vector2(0, 100));  // holding
+    Run(1.0f);
     EXPECT_FALSE(popup->IsPlaying());
     EXPECT_EQ(rect->anchoredPosition, popup->ZeroPosition());
 }
