@@ -14,7 +14,7 @@ namespace gr {
 int GrassMower::Mow(FieldData& field, const Collider& collider, bool heightTest) {
     const Bounds box = collider.bounds();
     FieldParams& params = field.Params;
-    const std::vector<int>& candidates = params.GetIndicesBetwen(box.min, box.max);
+    const std::vector<int>& candidates = params.GetIndicesBetwen(box.Min(), box.Max());
     int cut = 0;
     RaycastHit hit;
     for (int index : candidates) {
