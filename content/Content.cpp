@@ -6,7 +6,10 @@
 #include "content/services_showcase/ServicesShowcase.h"
 #include "content/sounds/GameSounds.h"
 #include "content/ui_showcase/UIShowcase.h"
+#include "game/autopilot/Autopilot.h"
 #include "content/showcase/Showcase.h"
+#include "engine/core/RunReport.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 
@@ -30,5 +33,8 @@ bool LoadAssets(World& world) {
 }  // namespace gr::content
 
 namespace gr::content {
-void AttachAutopilot(World&) {}
+void AttachAutopilot(World& world) {
+    world.Construct("Autopilot", [](Node& n) { n.AddComponent<Autopilot>(); });
+    RunReport::AddSummaryField("fields", [] { return std::to_string(RunReport::Counter("fields")); });
+}
 }  // namespace gr::content

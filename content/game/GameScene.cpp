@@ -1,6 +1,8 @@
 #include "content/game/GameScene.h"
 
+#include "content/collectables/CollectablesContent.h"
 #include "content/game/GameChannels.h"
+#include "content/hud/HudContent.h"
 #include "content/game/LevelDesign.h"
 #include "content/grass/GrassContent.h"
 #include "content/player/PlayerContent.h"
@@ -8,9 +10,31 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "game/core/LevelManager.h"
+#include "game/grass/GrassGenerator.h"
+#include "game/grass/GrassScrapsRemove.h"
 #include "game/inventory/InventoryCollection.h"
 
 namespace gr::content {
+
+namespace {
+// Every field's grass node gets a leftover remover: patches under 30 cells vanish once they are
+// 50 pixels beyond the screen's edge.
+void AddScrapsRemovers(LevelManager::Settings& settings) {
+    for (auto& t : settings.sectorPrefabsList) {
+        Template* tpl = t.Get();
+        if (!tpl || !tpl->build) continue;
+        tpl->build = [build = tpl->build](Node& root) {
+            build(root);
+            for (auto& child : root.Children()) {
+                if (!child->GetComponent<GrassGenerator>() || child->GetComponent<GrassScrapsRemove>()) continue;
+                auto* scraps = child->AddComponent<GrassScrapsRemove>();
+                scraps->_screenOffset = Vector2(100, 100);
+                scraps->_isScrapsCount = 30;
+            }
+        };
+    }
+}
+}  // namespace
 
 bool LoadGameAssets(World& world) {
     LoadGameChannels(world);
@@ -26,6 +50,7 @@ void BuildGameScene(Scene& scene) {
     }
     LevelManager::Settings settings = design->settings;
     grass::AddRoadTemplates(world, settings);
+    AddScrapsRemovers(settings);
     // The character starts at the beginning of the first field.
     player::AddPlayer(world, Vector3(5.0f, 0, -3.0f));
     grass::AddSunAndFog(world);
@@ -36,6 +61,8 @@ void BuildGameScene(Scene& scene) {
         manager->SetChannels(channels);
         manager->InventoryCollection = Ref<gr::InventoryCollection>(world.Assets().Find<gr::InventoryCollection>("InventoryCollection"));
     });
+    collectables::AddMowingAndRewards(world);
+    hud::BuildHud(world);
 }
 
 }  // namespace gr::content

@@ -60,7 +60,8 @@ TEST_F(RoadOfFieldsTest, ThirtyFieldsOfTheGameScene) {
             EXPECT_FLOAT_EQ(next->Position().y, 0.0f);
         }
         EXPECT_EQ(fields[lm->CurrentFieldIndex]->LOD->Level(), 0);
-        EXPECT_EQ(lm->CurrentField()->GrassLeft, 1.0f);
+        // Fresh grass but for what the saw cut where the character was put down.
+        EXPECT_GT(lm->CurrentField()->GrassLeft, 0.98f);
     }
     EXPECT_EQ(completed.values.back(), 30);
     EXPECT_EQ(lm->Level(), 31);

@@ -1,0 +1,228 @@
+#include "content/hud/HudContent.h"
+
+#include "content/collectables/CollectablesContent.h"
+#include "content/game/GameChannels.h"
+#include "content/ui_showcase/UISprites.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "game/collectables/UICollectableCounter.h"
+#include "game/collectables/UICounterHandler.h"
+#include "game/collectables/UIFlyingMoneysHandler.h"
+#include "game/core/GameEventListener.h"
+#include "game/hud/UICompleteHandler.h"
+#include "game/hud/UILevelCounter.h"
+#include "game/hud/UILocationsHandler.h"
+#include "game/hud/UIMowedGrassSlider.h"
+#include "game/ui/UIPopUp.h"
+
+#include <functional>
+#include <string>
+
+namespace gr::content::hud {
+
+namespace {
+
+const Color kPill = Colors::FromHex(0x1E2B47, 0.55f);
+const Color kOutline = Colors::FromHex(0x1E2B47, 0.85f);
+const Color kGreen = Colors::FromHex(0x52D16A);
+const Color kGreenDark = Colors::FromHex(0x2E9E4A);
+const Color kCream = Colors::FromHex(0xFFF8EC);
+
+struct Builder {
+    World& world;
+    const UISprites& s;
+
+    RectTransform* Rect(Node* parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 pos = Vector2(0), Vector2 pivot = Vector2(0.5f)) {
+        Node* n = world.CreateNode(name, parent);
+        auto* rt = n->AddComponent<RectTransform>();
+        rt->Anchor(anchor, size, pos, pivot);
+        return rt;
+    }
+    RectTransform* Fill(Node* parent, const std::string& name, Vector2 insetMin = Vector2(0), Vector2 insetMax = Vector2(0)) {
+        Node* n = world.CreateNode(name, parent);
+        auto* rt = n->AddComponent<RectTransform>();
+        rt->Stretch(insetMin, insetMax);
+        return rt;
+    }
+    // HUD graphics never take a touch: the joystick gets every finger outside dialogues.
+    Image* Img(RectTransform* rt, Sprite* sprite, Color c, bool sliced = false) {
+        auto* img = rt->node().AddComponent<Image>();
+        img->sprite = sprite;
+        img->color = c;
+        img->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
+        img->raycastTarget = false;
+        return img;
+    }
+    Text* Label(RectTransform* rt, const std::string& text, float size, Color c = Color(1, 1, 1, 1)) {
+        auto* t = rt->node().AddComponent<Text>();
+        t->text = text;
+        t->fontSize = size;
+        t->color = c;
+        t->fontStyle = FontStyle::Bold;
+        t->alignment = TextAnchor::MiddleCenter;
+        t->wrap = false;
+        t->effect = Text::Effect::Outline;
+        t->effectColor = kOutline;
+        t->effectDistance = Vector2(3, -3);
+        return t;
+    }
+    // A dark pill with the icon over its left end and the amount; registered under its name so
+    // that pickups find it.
+    RectTransform* Counter(Node* parent, const char* name, Sprite* icon, Vector2 anchor, Vector2 pos, Vector2 pivot) {
+        auto* pill = Rect(parent, name, anchor, Vector2(280, 84), pos, pivot);
+        Img(pill, s.panelSmall, kPill, true)->pixelsPerUnitMultiplier = 0.6f;
+        Img(Rect(&pill->node(), "Icon", Vector2(0, 0.5f), Vector2(104, 104), Vector2(22, 0)), icon, Color(1, 1, 1, 1))->preserveAspect = true;
+        Label(Fill(&pill->node(), "Amount", Vector2(84, 0), Vector2(24, 0)), "", 46);
+        pill->node().AddComponent<UICollectableCounter>();
+        UISystem::Of(world).RegisterElement(name, pill);
+        return pill;
+    }
+};
+
+template <class L, class E, class F>
+void Listen(World& world, Node& node, const char* channel, F response) {
+    auto* listener = node.AddComponent<L>();
+    listener->SetGameEvent(world.Assets().Find<E>(channel));
+    listener->Response().AddListener(std::move(response));
+}
+
+// Counter label answering a currency channel.
+void ListenCounter(World& world, RectTransform* counter, const char* channel) {
+    Ref<UICollectableCounter> c(counter->node().GetComponent<UICollectableCounter>());
+    Listen<IntListener, IntEvent>(world, counter->node(), channel, [c](const std::int32_t& v) {
+        if (c) c->OnCollected(v);
+    });
+}
+
+}  // namespace
+
+Node* BuildHud(World& world) {
+    const UISprites& sprites = GetUISprites(world);
+    Builder b{world, sprites};
+    Node* hud = world.Construct("HUD", [&](Node& root) {
+        root.AddComponent<RectTransform>();
+        root.AddComponent<Canvas>()->sortingOrder = kHudSortingOrder;
+        root.AddComponent<CanvasScaler>()->matchWidthOrHeight = 0;
+        Node* r = &root;
+
+        // Money stays in view at the top right; stars and vegetables slide in from the left
+        // while pickups fly to them.
+        auto* money = b.Counter(r, "MoneyCounter", sprites.coin, Vector2(1, 1), Vector2(-36, -56), Vector2(1, 1));
+        ListenCounter(world, money, channels::kMoneyCollect);
+        auto* panel = b.Rect(r, "CollectablesPanel", Vector2(0, 1), Vector2(300, 200), Vector2(186, -56), Vector2(0.5f, 1));
+        auto* stars = b.Counter(&panel->node(), "StarsCounter", sprites.star, Vector2(0, 1), Vector2(0, 0), Vector2(0, 1));
+        ListenCounter(world, stars, channels::kStarCollect);
+        auto* vegetables = b.Counter(&panel->node(), "VegetablesCounter", sprites.carrot, Vector2(0, 1), Vector2(0, -100), Vector2(0, 1));
+        ListenCounter(world, vegetables, channels::kVegetableCollect);
+        auto* counterHandler = panel->node().AddComponent<UICounterHandler>();
+        Listen<VoidListener, VoidEvent>(world, panel->node(), collectables::kCollectableInteract,
+                                        [h = Ref<UICounterHandler>(counterHandler)](const Void&) {
+                                            if (h) h->OnCollectableInteract();
+                                        });
+
+        // Level number and mowing bar.
+        auto* level = b.Rect(r, "LevelCounter", Vector2(0.5f, 1), Vector2(520, 80), Vector2(0, -176));
+        b.Label(b.Fill(&level->node(), "Label"), "LEVEL 1", 58);
+        level->node().AddComponent<UICollectableCounter>();
+        auto* levelCounter = level->node().AddComponent<UILevelCounter>();
+        // The label's designed text is the prefix the counter puts before the number.
+        level->node().GetComponentInChildren<Text>(true)->text = "LEVEL ";
+
+        auto* barGroup = b.Rect(r, "MowedBar", Vector2(0.5f, 1), Vector2(760, 56), Vector2(0, -250));
+        auto* barAlpha = barGroup->node().AddComponent<CanvasGroup>();
+        barAlpha->blocksRaycasts = false;
+        auto* bar = b.Fill(&barGroup->node(), "Slider");
+        b.Img(bar, sprites.panelSmall, kPill, true)->pixelsPerUnitMultiplier = 0.9f;
+        auto* fillArea = b.Fill(&bar->node(), "Fill Area", Vector2(8, 8), Vector2(8, 8));
+        auto* fill = b.Fill(&fillArea->node(), "Fill");
+        b.Img(fill, sprites.panelSmall, kGreen, true)->pixelsPerUnitMultiplier = 1.2f;
+        b.Img(b.Fill(&fill->node(), "Gloss", Vector2(10, 20), Vector2(10, 5)), sprites.panelSmall, Color(1, 1, 1, 0.3f), true)->pixelsPerUnitMultiplier = 2.5f;
+        auto* slider = bar->node().AddComponent<Slider>();
+        slider->fillRect = Ref<RectTransform>(fill);
+        slider->interactable = false;
+        slider->transition = Selectable::Transition::None;
+        slider->SetValueWithoutNotify(0);
+        auto* mowed = barGroup->node().AddComponent<UIMowedGrassSlider>();
+
+        // The locations map: hidden above the screen, slides down after each completion.
+        auto* mapGroupRt = b.Rect(r, "LocationsMap", Vector2(0.5f, 1), Vector2(1080, 330), Vector2(0, 0), Vector2(0.5f, 1));
+        auto* mapGroup = mapGroupRt->node().AddComponent<CanvasGroup>();
+        mapGroup->blocksRaycasts = false;
+        b.Img(b.Fill(&mapGroupRt->node(), "Back", Vector2(30, 20), Vector2(30, 0)), sprites.panel, Colors::FromHex(0x2B3A5C, 0.85f), true);
+        auto* label = b.Label(b.Rect(&mapGroupRt->node(), "LocationName", Vector2(0.5f, 0), Vector2(700, 70), Vector2(0, 70)), "", 50, kCream);
+        auto* current = b.Img(b.Rect(&mapGroupRt->node(), "Current", Vector2(0, 0.5f), Vector2(150, 150), Vector2(150, 30)), sprites.carrot, Color(1, 1, 1, 1));
+        current->preserveAspect = true;
+        auto* next = b.Img(b.Rect(&mapGroupRt->node(), "Next", Vector2(1, 0.5f), Vector2(150, 150), Vector2(-150, 30)), sprites.paw, Color(1, 1, 1, 1));
+        next->preserveAspect = true;
+        auto* moving = b.Img(b.Rect(&mapGroupRt->node(), "Switch", Vector2(1, 0.5f), Vector2(150, 150), Vector2(-150, 30)), sprites.paw, Color(1, 1, 1, 1));
+        moving->preserveAspect = true;
+        moving->node().SetActive(false);
+        auto* dotsRt = b.Rect(&mapGroupRt->node(), "Levels", Vector2(0.5f, 0.5f), Vector2(520, 90), Vector2(0, 30));
+        auto* dots = dotsRt->node().AddComponent<CanvasGroup>();
+        auto* locations = mapGroupRt->node().AddComponent<UILocationsHandler>();
+        for (int i = 0; i < UILocationsHandler::kLevelsPerLocation; ++i) {
+            auto* holder = b.Rect(&dotsRt->node(), "Dot" + std::to_string(i), Vector2(0.1f + 0.2f * i, 0.5f), Vector2(64, 64));
+            b.Img(b.Fill(&holder->node(), "Ring"), sprites.circle, Color(1, 1, 1, 0.85f));
+            auto* dot = b.Img(b.Fill(&holder->node(), "Fill", Vector2(8), Vector2(8)), sprites.circle, Color(0, 1, 0, 0));
+            locations->_dots.emplace_back(dot);
+        }
+        locations->_slider = Ref<CanvasGroup>(barAlpha);
+        locations->_locationsCanvas = Ref<CanvasGroup>(mapGroup);
+        locations->_levelsCanvas = Ref<CanvasGroup>(dots);
+        locations->_locationLabel = Ref<Text>(label);
+        locations->_currentLocation = Ref<Image>(current);
+        locations->_nextLocation = Ref<Image>(next);
+        locations->_switchLocation = Ref<Image>(moving);
+        locations->_locationsNames = {"Green Meadows", "Pet Valley", "Royal Gardens"};
+        locations->_locationsSpites = {Ref<Sprite>(sprites.carrot), Ref<Sprite>(sprites.paw), Ref<Sprite>(sprites.crown)};
+
+        // The field-complete pop-up with a burst of stars.
+        auto* popup = b.Rect(r, "FieldComplete", Vector2(0.5f, 0.64f), Vector2(860, 170));
+        b.Img(b.Fill(&popup->node(), "Base"), sprites.panel, kGreenDark, true);
+        b.Img(b.Fill(&popup->node(), "Face", Vector2(0, 12), Vector2(0, 0)), sprites.panel, kGreen, true);
+        b.Label(b.Fill(&popup->node(), "Title", Vector2(0, 12), Vector2(0, 0)), "FIELD COMPLETE!", 76);
+        auto* complete = popup->node().AddComponent<UICompleteHandler>();
+        Node* sparkle = world.CreateNode("Sparkle", &popup->node());
+        sparkle->AddComponent<RectTransform>()->Stretch();
+        for (auto [x, y, size] : {std::tuple{-0.04f, 0.95f, 110.0f}, {1.03f, 0.9f, 90.0f}, {0.12f, -0.1f, 70.0f}, {0.9f, -0.05f, 80.0f}, {0.5f, 1.2f, 100.0f}}) {
+            auto* star = b.Rect(sparkle, "Star", Vector2(x, y), Vector2(size));
+            b.Img(star, sprites.star, Color(1, 1, 1, 1))->preserveAspect = true;
+            star->node().AddComponent<UIPopUp>()->_duration = 0.25f;
+        }
+        complete->_sparkle = Ref<Node>(sparkle);
+
+        // Money packs flying to the money counter.
+        auto* packs = b.Fill(r, "FlyingMoney");
+        auto* moneys = packs->node().AddComponent<UIFlyingMoneysHandler>();
+        for (int i = 0; i < 5; ++i) {
+            auto* pack = b.Rect(&packs->node(), "Pack" + std::to_string(i), Vector2(0.5f, 0.5f), Vector2(110, 110),
+                                Vector2(-160 + 80.0f * i, (i % 2) * 60.0f));
+            b.Img(pack, sprites.coin, Color(1, 1, 1, 1))->preserveAspect = true;
+            pack->node().SetActive(false);
+            moneys->_moneysPacks.emplace_back(pack);
+        }
+        Listen<IntListener, IntEvent>(world, root, collectables::kMoneyReceived, [m = Ref<UIFlyingMoneysHandler>(moneys)](const std::int32_t& v) {
+            if (m) m->OnMoneyReceived(v);
+        });
+
+        // Completion: the bar holds full, the pop-up plays, the level number moves on, the map
+        // marks the level passed.
+        Listen<IntListener, IntEvent>(world, root, channels::kFieldCompleted,
+                                      [mowed = Ref<UIMowedGrassSlider>(mowed), complete = Ref<UICompleteHandler>(complete),
+                                       levelCounter = Ref<UILevelCounter>(levelCounter), locations = Ref<UILocationsHandler>(locations)](const std::int32_t& level) {
+                                          if (mowed) mowed->OnFieldCompleted(level);
+                                          if (complete) complete->OnFieldComplete(level);
+                                          if (levelCounter) levelCounter->OnLevelComplete(level);
+                                          if (locations) locations->ShowLocationsUI(level);
+                                      });
+    });
+    // The packs' handler waits switched off until money arrives.
+    if (Node* packs = hud->FindChild("FlyingMoney")) packs->SetActive(false);
+    return hud;
+}
+
+}  // namespace gr::content::hud

@@ -1,0 +1,164 @@
+#include "game/autopilot/Autopilot.h"
+
+#include "engine/core/RunReport.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "game/core/LevelManager.h"
+#include "game/grass/FieldData.h"
+#include "game/player/CharacterControll.h"
+#include "game/ui/UIDialogueHandler.h"
+#include "game/ui/UIFading.h"
+
+#include <cmath>
+#include <limits>
+
+namespace gr {
+
+namespace {
+// The walk aims at grass at least this far ahead: the saw cuts what lies on the way, and a
+// target closer than the character's turning circle would have it walk round in circles.
+constexpr float kLookAhead = 2.5f;
+// Weights of the choice: staying in the current lane (across the road) costs more than going
+// along it, and turning back costs extra, so the cut runs in long stripes.
+constexpr float kAcrossWeight = 3.0f;
+constexpr float kTurnBackCost = 6.0f;
+constexpr float kStuckSeconds = 2.5f;
+}  // namespace
+
+Vector2 Autopilot::DragFor(const Vector3& worldDirection) {
+    const Vector3 stick = Math::AngleAxis(-kStickTurnDegrees, Math::kUp) * Vector3(worldDirection.x, 0, worldDirection.z);
+    return Math::SafeNormalize(Vector2(stick.x, stick.z));
+}
+
+int Autopilot::ChooseCell(const FieldData& field, const Vector3& position, const Vector3& heading, const std::vector<std::uint8_t>& skip) {
+    const int ahead = ChooseCell(field, position, heading, skip, kLookAhead);
+    return ahead >= 0 ? ahead : ChooseCell(field, position, heading, skip, 0.0f);
+}
+
+int Autopilot::ChooseCell(const FieldData& field, const Vector3& position, const Vector3& heading, const std::vector<std::uint8_t>& skip,
+                          float minDistance) {
+    const FieldParams& params = field.Params;
+    int best = -1;
+    float bestCost = std::numeric_limits<float>::max();
+    const bool hasSkip = skip.size() == params.grassColors.size();
+    for (int i = 0; i < static_cast<int>(params.grassColors.size()); ++i) {
+        if (!(params.grassColors[i].w > 0.0f) || (hasSkip && skip[i])) continue;
+        const Vector3 v = params.GetPosition(i) - position;
+        const float along = std::abs(v.x), across = std::abs(v.z);
+        if (along * along + across * across < minDistance * minDistance) continue;
+        float cost = along + kAcrossWeight * across;
+        if (v.x * heading.x + v.z * heading.z < 0) cost += kTurnBackCost;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = i;
+        }
+    }
+    return best;
+}
+
+CharacterControll* Autopilot::FindCharacter() const {
+    LevelManager* manager = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+    CharacterControll* c = manager ? manager->Character.Get() : nullptr;
+    return c ? c : GetWorld().FindObjectOfType<CharacterControll>();
+}
+
+void Autopilot::Steer(const Vector3& direction) {
+    SyntheticInput input(GetWorld().GetInput());
+    const Vector2Int screen = Input::ScreenSize();
+    if (!_touching) {
+        // Low on the screen, clear of the counters and the bars at the top.
+        _touchOrigin = Vector2(screen.x * 0.5f, screen.y * 0.22f);
+        input.TouchBegan(kFingerId, _touchOrigin);
+        _touching = true;
+        return;
+    }
+    input.TouchMoved(kFingerId, _touchOrigin + DragFor(direction) * kDragPixels);
+}
+
+void Autopilot::Release() {
+    if (!_touching) return;
+    SyntheticInput(GetWorld().GetInput()).TouchEnded(kFingerId, _touchOrigin);
+    _touching = false;
+}
+
+bool Autopilot::ClickCoveringDialogue() {
+    Node* window = nullptr;
+    for (UIDialogueHandler* d : GetWorld().FindObjectsOfType<UIDialogueHandler>())
+        if (d->IsCovering()) window = &d->node();
+    if (!window)
+        for (UIFading* f : GetWorld().FindObjectsOfType<UIFading>())
+            if (f->IsCovering()) window = &f->node();
+    if (!window) return false;
+    if (_clickCooldown > 0) return true;
+    for (Button* b : window->GetComponentsInChildren<Button>()) {
+        if (!b->IsInteractable()) continue;
+        RectTransform* rect = b->GetComponent<RectTransform>();
+        if (!rect) continue;
+        const Vector3 c = (rect->WorldCorners()[0] + rect->WorldCorners()[2]) * 0.5f;
+        SyntheticInput input(GetWorld().GetInput());
+        input.TouchBegan(kFingerId + 1, Vector2(c));
+        input.TouchEnded(kFingerId + 1, Vector2(c));
+        _clickCooldown = 1.0f;
+        break;
+    }
+    return true;
+}
+
+void Autopilot::Update() {
+    const float dt = Time::UnscaledDeltaTime();
+    // Game time played, for the benchmark's wall-to-game ratio.
+    RunReport::Increment("autoplay_us", std::llround(static_cast<double>(Time::DeltaTime()) * 1e6));
+    _clickCooldown -= dt;
+    if (ClickCoveringDialogue()) {
+        Release();
+        return;
+    }
+    CharacterControll* character = FindCharacter();
+    LevelManager* manager = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+    const FieldData* field = manager ? manager->CurrentField() : nullptr;
+    if (!character || !field) {
+        Release();
+        return;
+    }
+    if (field != _field) {
+        _field = field;
+        _target = -1;
+        _skip.assign(field->Params.grassColors.size(), 0);
+    }
+    const Vector3 p = character->node().Position();
+
+    // A target that stays out of reach (behind a prop, say) is given up.
+    if (Math::Distance(p, _lastPosition) > 0.5f) {
+        _lastPosition = p;
+        _stuckTimer = 0;
+    } else if ((_stuckTimer += dt) > kStuckSeconds) {
+        _stuckTimer = 0;
+        if (_target >= 0) _skip[_target] = 1;
+        _target = -1;
+    }
+
+    _replanTimer -= dt;
+    const bool targetCut = _target >= 0 && !(field->Params.grassColors[_target].w > 0.0f);
+    if (_target < 0 || targetCut || _replanTimer <= 0) {
+        _replanTimer = kReplanSeconds;
+        _target = ChooseCell(*field, p, _heading, _skip);
+        if (_target >= 0) _targetPosition = field->Params.GetPosition(_target);
+    }
+    if (_target < 0) {
+        Release();
+        return;
+    }
+    Vector3 to = _targetPosition - p;
+    to.y = 0;
+    const Vector3 direction = Math::SafeNormalize(to);
+    if (Math::IsNearlyZero(direction)) return;
+    _heading = direction;
+    Steer(direction);
+}
+
+}  // namespace gr

@@ -1,0 +1,68 @@
+#pragma once
+// Autopilot: plays the game as a person would, through synthetic touches only. It looks at the
+// current field's cells, picks the next uncut grass to walk to (sweeping lane by lane along the
+// road, so the cut lies in stripes), and holds one finger on the screen's lower half, dragging
+// it the way the joystick needs to walk there. Once a field is complete the next field is the
+// current one, so it walks on into it. It presses on the user interface only to click the
+// buttons of a dialogue window that covers the game.
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+
+#include <vector>
+
+namespace gr {
+
+class CharacterControll;
+class FieldData;
+
+class Autopilot : public Component {
+public:
+    // After the event system, before the game reads input (the touches take effect next frame).
+    static constexpr int kExecutionOrder = -9000;
+    static constexpr int kFingerId = 7;
+    // How far the finger is dragged from where it went down, in pixels (past the stick's ring,
+    // so the character walks at full speed).
+    static constexpr float kDragPixels = 90.0f;
+    // The joystick's direction is turned by this much before it becomes a walking direction.
+    static constexpr float kStickTurnDegrees = 45.0f;
+    // Seconds between choices of the next grass to walk to.
+    static constexpr float kReplanSeconds = 0.25f;
+
+    int ExecutionOrder() const override { return kExecutionOrder; }
+
+    // The screen drag that makes the character walk along a world direction.
+    static Vector2 DragFor(const Vector3& worldDirection);
+    // The next cell to walk to from `position` heading along `heading`, or -1 when the field
+    // holds no uncut cell. Cells in `skip` are passed over.
+    static int ChooseCell(const FieldData& field, const Vector3& position, const Vector3& heading, const std::vector<std::uint8_t>& skip);
+    // The same among cells at least `minDistance` away.
+    static int ChooseCell(const FieldData& field, const Vector3& position, const Vector3& heading, const std::vector<std::uint8_t>& skip,
+                          float minDistance);
+
+    bool HasTarget() const { return _target >= 0; }
+    Vector3 TargetPosition() const { return _targetPosition; }
+
+    void Update() override;
+
+private:
+    CharacterControll* FindCharacter() const;
+    bool ClickCoveringDialogue();
+    void Steer(const Vector3& direction);
+    void Release();
+
+    bool _touching = false;
+    Vector2 _touchOrigin{0};
+    int _target = -1;
+    Vector3 _targetPosition{0};
+    Vector3 _heading{1, 0, 0};
+    float _replanTimer = 0;
+    float _stuckTimer = 0;
+    Vector3 _lastPosition{0};
+    const FieldData* _field = nullptr;
+    std::vector<std::uint8_t> _skip;
+    float _clickCooldown = 0;
+    int _tapFrames = 0;
+};
+
+}  // namespace gr
