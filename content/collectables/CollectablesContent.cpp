@@ -99,8 +99,8 @@ Ref<Template> MowingParticleTemplate(World& world) {
         // forward, falling back quickly.
         auto* clippings = root.AddComponent<ParticleSystem>();
         clippings->main.startLifetime = MinMax(0.45f, 0.8f);
-        clippings->main.startSpeed = MinMax(2.5f, 4.5f);
-        clippings->main.startSize = MinMax(0.1f, 0.2f);
+        clippings->main.startSpeed = MinMax(3.0f, 5.5f);
+        clippings->main.startSize = MinMax(0.16f, 0.3f);
         clippings->main.startRotation = MinMax(0, 360);
         clippings->main.gravityModifier = 0.8f;
         clippings->main.simulationSpace = ParticleSimulationSpace::World;

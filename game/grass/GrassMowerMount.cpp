@@ -68,6 +68,8 @@ void GrassMowerMount::Fit(Node& head) {
     }
     auto* particles = edge->AddComponent<GrassMowingParticles>();
     particles->_particleTemplate = _particleTemplate;
+    particles->_normalOffset = _normalOffset;
+    particles->_particlesPerTriangle = _particlesPerTriangle;
 }
 
 }  // namespace gr

@@ -17,6 +17,9 @@ public:
     int _markers = 7;
     float _markerAhead = 0.3f;   // beyond the cutting edge
     Ref<Template> _particleTemplate;
+    // Handed to the mowing particles: clippings start just above the edge, densely.
+    float _normalOffset = 0.05f;
+    int _particlesPerTriangle = 45;
 
     // The node the cutting parts go under: the saw head of the character's equipped saw, or
     // the character itself when it carries none.
