@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace gr {
 namespace {
@@ -45,7 +46,8 @@ void BM_AutoplayThreeFields(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoplayThreeFields)->Unit(benchmark::kSecond)->Iterations(1);
 
-// One late tick of a mower of radius 1.1 over a full field (a new strip of grass every tick).
+// One late tick of a mower of radius 1.1 over full grass: the cells under it are grown back
+// before every tick.
 void BM_MowerLateTickFullGrass(benchmark::State& state) {
     World world;
     auto* field = world.Assets().Create<FieldData>("Bench");
@@ -63,21 +65,18 @@ void BM_MowerLateTickFullGrass(benchmark::State& state) {
     sphere->SetTrigger(true);
     sphere->SetRadius(1.1f);
     world.Frame(1.0f / 60);
-    float x = 2;
-    int cut = 0;
+    cutter->SetPosition(Vector3(20, 0.2f, 20));
+    const Bounds box = sphere->bounds();
+    const std::vector<int> under = p.GetIndicesBetwen(box.Min(), box.Max());
+    long long cut = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        x += 0.1f;
-        if (x > 38) {
-            x = 2;
-            for (CellColor& c : p.grassColors) c.w = 1;
-            p.ClearCandidates();
-        }
-        cutter->SetPosition(Vector3(x, 0.2f, 20));
+        for (int i : under) p.grassColors[i].w = 1;
+        p.ClearCandidates();
         state.ResumeTiming();
         cut += GrassMower::Mow(*field, *sphere, true);
     }
-    state.counters["cells_cut_per_tick"] = benchmark::Counter(cut, benchmark::Counter::kAvgIterations);
+    state.counters["cells_cut_per_tick"] = benchmark::Counter(static_cast<double>(cut), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MowerLateTickFullGrass)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // Leftover patches vanish only off screen; the clippings follow the grass under the edge markers.
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "game/grass/BonusGrassCollect.h"
 #include "game/grass/GrassMowingParticles.h"
 #include "game/grass/GrassScrapsRemove.h"
 #include "support/TestWorld.h"
@@ -169,6 +170,37 @@ TEST(GrassMowingParticles, EnabledAgainStartsAtRateZero) {
     p->SetEnabled(false);
     p->SetEnabled(true);
     EXPECT_EQ(p->Emitter(0)->emission.rateOverTime, 0);
+}
+
+}  // namespace
+}  // namespace gr::test
+
+namespace gr::test {
+namespace {
+
+TEST(BonusGrassCollect, StreamsForAWhileThenRestoresTheClippings) {
+    World world;
+    Node* saw = world.CreateNode("Saw");
+    auto* clippings = saw->AddComponent<ParticleSystem>();
+    clippings->main.startLifetime = MinMax(0.6f);
+    clippings->main.startSpeed = MinMax(3, 5);
+    Node* sack = world.CreateNode("Sack");
+    auto* bonus = sack->AddComponent<BonusGrassCollect>();
+    auto* field = sack->AddComponent<ParticleSystemForceField>();
+    bonus->SetParticles(clippings);
+    test::Step(world, 110, 0.02f);  // 2.2 s
+    EXPECT_TRUE(bonus->IsActive());
+    EXPECT_FLOAT_EQ(clippings->main.startSpeed.min, 30);
+    EXPECT_TRUE(clippings->externalForces.enabled);
+    ASSERT_EQ(clippings->externalForces.influenceList.size(), 1u);
+    EXPECT_EQ(clippings->externalForces.influenceList[0].Get(), field);
+    test::Step(world, 400, 0.02f);  // 10.2 s
+    EXPECT_FALSE(bonus->IsActive());
+    EXPECT_FLOAT_EQ(clippings->main.startLifetime.max, 0.6f);
+    EXPECT_FLOAT_EQ(clippings->main.startSpeed.min, 3);
+    EXPECT_FLOAT_EQ(clippings->main.startSpeed.max, 5);
+    EXPECT_FALSE(clippings->externalForces.enabled);
+    EXPECT_FALSE(clippings->trigger.enabled);
 }
 
 }  // namespace
