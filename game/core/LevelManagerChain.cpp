@@ -19,6 +19,8 @@
 #include "game/grass/ShadowBlit.h"
 #include "game/player/CharacterControll.h"
 
+#include <cstdio>
+
 namespace gr {
 namespace {
 
@@ -230,7 +232,12 @@ void LevelManager::CheckCurrentField() {
     const int completedLevel = Level();
     Raise(_fieldCompleted, completedLevel);
     RunReport::Increment("fields");
-    RunReport::Progress("field " + std::to_string(completedLevel) + " completed");
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "field %d completed in %.1f s (stars %d, money %d, vegetables %d)", completedLevel,
+                      static_cast<double>(LevelTimer), _starsCount, _moneysCount, _vegetableCount);
+        RunReport::Progress(line);
+    }
 
     GrassGenerator* done = FieldAt(CurrentFieldIndex);
     SetCamera(done, false);
