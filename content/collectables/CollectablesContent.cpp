@@ -52,6 +52,8 @@ const char* PickupName(CollectableType type) {
 // The spinning look, standing up so the spin shows. The first child is what spins.
 void BuildLook(World& w, Node& root, CollectableType type) {
     Node* look = w.CreateNode("Look", &root);
+    // Big enough to read from the game camera, high over the road.
+    look->SetLocalScale(Vector3(1.8f));
     switch (type) {
         case CollectableType::Money:
             Visual(w, look, "Coin", Primitives::Cylinder(0.32f, 0.08f, 24), Lit(Colors::FromHex(0xffc93c), Color(0.25f, 0.18f, 0.0f, 1)), Vector3(0),
