@@ -5,24 +5,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/scene/World.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace gr;
@@ -67,9 +52,9 @@ void BM_AnimatorFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) world.Frame(1.0f / 60.0f);  // warm: every buffer at its size
     long allocations = 0;
     for (auto _ : state) {
-        long before = g_allocations.load();
+        long before = AllocationCount();
         world.Frame(1.0f / 60.0f);
-        allocations += g_allocations.load() - before;
+        allocations += AllocationCount() - before;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(steps);

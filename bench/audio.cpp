@@ -10,25 +10,11 @@
 #include "engine/services/AnalyticsLog.h"
 #include "engine/services/Services.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace gr;
@@ -56,13 +42,13 @@ void BM_AudioFrame(benchmark::State& state) {
     for (int i = 0; i < 40; ++i) sources[i % sources.size()]->PlayOneShot(pop);
     for (int i = 0; i < 120; ++i) world.Frame(1.0f / 60);
     long frames = 0;
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     for (auto _ : state) {
         sources[frames % sources.size()]->GetNode()->SetPosition({float(frames % 13), 0, 2});
         world.Frame(1.0f / 60);
         ++frames;
     }
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+    state.counters["allocs/frame"] = double(AllocationCount() - before) / double(frames);
     Services::ResetForTesting();
     Application::SetHeadless(false);
 }

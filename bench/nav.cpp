@@ -7,24 +7,9 @@
 #include "engine/nav/PathAgent.h"
 #include "engine/scene/World.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace gr;
@@ -45,9 +30,9 @@ void BM_FindPathAcrossField(benchmark::State& state) {
     long allocations = 0, found = 0;
     g.FindPath({0.2f, 0, 0.2f}, {39.8f, 0, 39.8f}, path);  // warm the buffers
     for (auto _ : state) {
-        long before = g_allocations.load();
+        long before = AllocationCount();
         found += g.FindPath({0.2f, 0, 0.2f}, {39.8f, 0, 39.8f}, path) ? 1 : 0;
-        allocations += g_allocations.load() - before;
+        allocations += AllocationCount() - before;
     }
     state.counters["found"] = double(found) / double(state.iterations());
     state.counters["path_nodes"] = double(path.nodes.size());

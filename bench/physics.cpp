@@ -8,24 +8,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/World.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace gr;
@@ -68,7 +53,7 @@ void RunRays(benchmark::State& state, int mask) {
     float t = 0;
     long hits = 0;
     RaycastHit hit;
-    long before = g_allocations.load();
+    long before = AllocationCount();
     for (auto _ : state) {
         t += 0.1f;
         f.character->SetPosition({std::sin(t) * 10, 0, std::cos(t) * 10});
@@ -80,7 +65,7 @@ void RunRays(benchmark::State& state, int mask) {
     }
     state.counters["hits/frame"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
     state.counters["allocs/frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 void BM_Rays10kCuttingLayer(benchmark::State& state) { RunRays(state, 1 << kCutting); }
 void BM_Rays10kAllLayers(benchmark::State& state) { RunRays(state, kAllLayers); }
@@ -91,7 +76,7 @@ void BM_SphereOverlaps1k(benchmark::State& state) {
     Collider* buffer[8];
     long found = 0;
     float t = 0;
-    long before = g_allocations.load();
+    long before = AllocationCount();
     for (auto _ : state) {
         t += 0.1f;
         f.character->SetPosition({std::sin(t) * 10, 0, std::cos(t) * 10});
@@ -102,7 +87,7 @@ void BM_SphereOverlaps1k(benchmark::State& state) {
     }
     state.counters["found/frame"] = static_cast<double>(found) / static_cast<double>(state.iterations());
     state.counters["allocs/frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 
 // One fixed step: the saw moves through the field's triggers, 20 bodies bounce on the ground.

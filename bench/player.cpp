@@ -7,24 +7,9 @@
 #include "engine/scene/World.h"
 #include "game/player/CharacterControll.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace gr;
@@ -40,12 +25,12 @@ void BM_PlayerFrame(benchmark::State& state) {
     input.KeyDown(Key::W);
     for (int i = 0; i < 120; ++i) world.Frame(1.0f / 60.0f);
     long frames = 0;
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     for (auto _ : state) {
         world.Frame(1.0f / 60.0f);
         ++frames;
     }
-    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
     auto* c = world.FindObjectOfType<CharacterControll>();
     state.counters["walked"] = c ? static_cast<double>(glm::length(c->node().Position())) : 0.0;
 }

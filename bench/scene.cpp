@@ -2,25 +2,9 @@
 // allocations of a steady-state frame (the aim is zero).
 #include "engine/scene/World.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacements of the global allocator; malloc/free underneath on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace gr;
@@ -57,9 +41,9 @@ void BM_Frame(benchmark::State& state) {
     BuildWorld(world, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     long allocations = 0;
     for (auto _ : state) {
-        long before = g_allocations.load();
+        long before = AllocationCount();
         world.Frame(1.0f / 60.0f);
-        allocations += g_allocations.load() - before;
+        allocations += AllocationCount() - before;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }

@@ -399,8 +399,8 @@ void ParticleSystemManager::Add(ParticleSystemForceField* f) {
 void ParticleSystemManager::Remove(ParticleSystemForceField* f) { _fields.erase(std::remove(_fields.begin(), _fields.end(), f), _fields.end()); }
 
 void ParticleSystemManager::AfterLateUpdate() {
-    const std::vector<ParticleSystem*> systems = _systems;  // callbacks may add or remove
-    for (ParticleSystem* s : systems) {
+    _simulating.assign(_systems.begin(), _systems.end());  // callbacks may add or remove
+    for (ParticleSystem* s : _simulating) {
         if (s->IsDestroyed() || !s->IsActiveAndEnabled()) continue;
         s->Simulate(s->main.useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
     }

@@ -215,6 +215,7 @@ public:
 
 private:
     std::vector<ParticleSystem*> _systems;
+    std::vector<ParticleSystem*> _simulating;  // this frame's copy, reused
     std::vector<ParticleSystemForceField*> _fields;
 };
 

@@ -9,7 +9,7 @@ void Mesh::SetVertices(std::vector<Vector3>&& v) {
 }
 
 void Mesh::SetVertices(const std::vector<Vector3>& v) {
-    _positions = v;
+    CopyGrowing(_positions, v);
     RecalculateBounds();
     Touch();
 }
@@ -38,7 +38,7 @@ bool Mesh::SetTriangles(const std::vector<std::uint32_t>& indices, int subMesh) 
     for (auto i : indices)
         if (i >= n) return false;
     if (subMesh >= SubMeshCount()) _subMeshes.resize(subMesh + 1);
-    _subMeshes[subMesh] = indices;
+    CopyGrowing(_subMeshes[subMesh], indices);
     Touch();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/render/Color.h"
 #include "engine/render/GpuResource.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,13 +39,13 @@ public:
     void SetVertices(std::vector<Vector3>&& v);
     void SetVertices(const std::vector<Vector3>& v);
     void SetNormals(std::vector<Vector3>&& n) { _normals = std::move(n); Touch(); }
-    void SetNormals(const std::vector<Vector3>& n) { _normals = n; Touch(); }
+    void SetNormals(const std::vector<Vector3>& n) { CopyGrowing(_normals, n); Touch(); }
     void SetColors(std::vector<Color>&& c) { _colors = std::move(c); Touch(); }
-    void SetColors(const std::vector<Color>& c) { _colors = c; Touch(); }
+    void SetColors(const std::vector<Color>& c) { CopyGrowing(_colors, c); Touch(); }
     void SetUV(std::vector<Vector2>&& uv) { _uv = std::move(uv); Touch(); }
-    void SetUV(const std::vector<Vector2>& uv) { _uv = uv; Touch(); }
+    void SetUV(const std::vector<Vector2>& uv) { CopyGrowing(_uv, uv); Touch(); }
     void SetUV2(std::vector<Vector2>&& uv) { _uv2 = std::move(uv); Touch(); }
-    void SetUV2(const std::vector<Vector2>& uv) { _uv2 = uv; Touch(); }
+    void SetUV2(const std::vector<Vector2>& uv) { CopyGrowing(_uv2, uv); Touch(); }
     // Up to four bones per vertex; weights of a vertex should sum to 1.
     void SetBoneWeights(std::vector<Vector4> indices, std::vector<Vector4> weights);
     // One blend shape: per-vertex position (and optional normal) deltas at weight 1.
@@ -78,6 +79,12 @@ public:
     mutable GpuSlot gpu;
 
 private:
+    // A copy into storage that grows by doubling: a mesh rebuilt every frame with a slowly
+    // rising count (particles) stops allocating after a few growths instead of on every rise.
+    template <class T> static void CopyGrowing(std::vector<T>& dst, const std::vector<T>& src) {
+        if (src.size() > dst.capacity()) dst.reserve(std::max(src.size(), dst.capacity() * 2));
+        dst.assign(src.begin(), src.end());
+    }
     void Touch() { ++_version; }
     std::vector<Vector3> _positions, _normals;
     std::vector<Color> _colors;

@@ -78,6 +78,9 @@ public:
               Vector2 offset) override;
     void ReadBack(const RenderTexture&) override {}
     bool ReadScreen(int, int, std::vector<std::uint8_t>&) override { return false; }
+
+private:
+    std::vector<Color> _blitScratch;  // reused by every blit
 };
 
 }  // namespace gr

@@ -4,6 +4,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
+#include "engine/core/StableSort.h"
 #include "engine/scene/Node.h"
 
 #include <algorithm>
@@ -30,10 +31,16 @@ void RenderSystem::Remove(Camera* c) { RemoveFrom(_cameras, c); }
 void RenderSystem::Add(Light* l) { AddOnce(_lights, l); }
 void RenderSystem::Remove(Light* l) { RemoveFrom(_lights, l); }
 
-void RenderSystem::SubmitUI(const UIBatch& batch) { _ui.push_back(batch); }
+void RenderSystem::SubmitUI(const UIBatch& batch) {
+    // Slots of earlier frames are kept: assigning into one reuses its buffers.
+    if (_uiCount == _ui.size()) _ui.push_back(batch);
+    else _ui[_uiCount] = batch;
+    ++_uiCount;
+}
 
 void RenderSystem::SortCameras() {
-    std::stable_sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) {
+    // Instance ids are unique, so the order is total and needs no stable sort.
+    std::sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;
         return a->InstanceId() < b->InstanceId();
     });
@@ -86,7 +93,7 @@ void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
         float depth;
         const void* material;
     };
-    static thread_local std::vector<Keyed> opaque, transparent;
+    static thread_local std::vector<Keyed> opaque, transparent, keyScratch;
     opaque.clear();
     transparent.clear();
     VisibleRenderers(camera, _visible);
@@ -99,21 +106,21 @@ void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
         (q >= RenderQueue::kTransparent ? transparent : opaque).push_back({r, q, depth, m.get()});
     }
     // Opaque front to back: near objects fill the depth buffer first and hide what lies behind.
-    std::stable_sort(opaque.begin(), opaque.end(), [](const Keyed& a, const Keyed& b) {
+    StableSort(opaque, keyScratch, [](const Keyed& a, const Keyed& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
         return a.depth < b.depth;
     });
-    std::stable_sort(transparent.begin(), transparent.end(), [](const Keyed& a, const Keyed& b) {
+    StableSort(transparent, keyScratch, [](const Keyed& a, const Keyed& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
         return a.depth > b.depth;
     });
     for (auto& k : opaque) d.opaque.push_back(k.r);
     for (auto& k : transparent) d.transparent.push_back(k.r);
-    for (auto& b : _ui)
-        if (b.camera.Get() == &camera) d.ui.push_back(&b);
-    std::stable_sort(d.ui.begin(), d.ui.end(), [](const UIBatch* a, const UIBatch* b) { return a->sortingOrder < b->sortingOrder; });
+    for (std::size_t i = 0; i < _uiCount; ++i)
+        if (_ui[i].camera.Get() == &camera) d.ui.push_back(&_ui[i]);
+    StableSort(d.ui, _uiScratch, [](const UIBatch* a, const UIBatch* b) { return a->sortingOrder < b->sortingOrder; });
 
     // The sun: the brightest directional light; point lights: the nearest that reach the view.
     LightData& L = d.lights;
@@ -134,7 +141,7 @@ void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
             points.push_back({Math::Distance(l->GetNode()->Position(), d.position) - l->range, l});
         }
     }
-    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    StableSort(points, _pointsScratch, [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [dist, light] : points) {
         if (L.pointCount >= kMaxPointLights) break;
         L.pointPosition[L.pointCount] = Vector4(light->GetNode()->Position(), light->range);
@@ -171,13 +178,13 @@ void RenderSystem::Render() {
     }
     auto& overlay = _overlay;
     overlay.clear();
-    for (auto& b : _ui)
-        if (b.camera.RawLink() == nullptr) overlay.push_back(&b);
-    std::stable_sort(overlay.begin(), overlay.end(), [](const UIBatch* a, const UIBatch* b) { return a->sortingOrder < b->sortingOrder; });
+    for (std::size_t i = 0; i < _uiCount; ++i)
+        if (_ui[i].camera.RawLink() == nullptr) overlay.push_back(&_ui[i]);
+    StableSort(overlay, _uiScratch, [](const UIBatch* a, const UIBatch* b) { return a->sortingOrder < b->sortingOrder; });
     backend.DrawOverlay(overlay, screen.x, screen.y);
     backend.EndFrame();
     Graphics::SetLastFrameStats(backend.stats);
-    _ui.clear();
+    _uiCount = 0;
 }
 
 }  // namespace gr

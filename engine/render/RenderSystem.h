@@ -50,13 +50,16 @@ private:
     std::vector<Renderer*> _renderers;
     std::vector<Camera*> _cameras;
     std::vector<Light*> _lights;
-    std::vector<UIBatch> _ui;
+    std::vector<UIBatch> _ui;  // the first _uiCount were submitted this frame; the rest are spare slots
+    std::size_t _uiCount = 0;
     CameraDraw _draw;
     std::vector<Renderer*> _visible;  // scratch buffers reused every frame
     std::vector<std::pair<float, Light*>> _points;
     std::vector<Renderer*> _renderersCopy;
     std::vector<Ref<Camera>> _camerasCopy;
     std::vector<const UIBatch*> _overlay;
+    std::vector<const UIBatch*> _uiScratch;
+    std::vector<std::pair<float, Light*>> _pointsScratch;
     std::uint64_t _cameraSerial = 0;
     bool _camerasDirty = false;
 };

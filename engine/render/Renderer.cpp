@@ -90,7 +90,13 @@ const std::vector<Matrix4>* SkinnedMeshRenderer::BoneMatrices() const {
 
 std::vector<Vector3> SkinnedMeshRenderer::BakeVertices() const {
     std::vector<Vector3> out;
-    if (!mesh) return out;
+    BakeVertices(out);
+    return out;
+}
+
+void SkinnedMeshRenderer::BakeVertices(std::vector<Vector3>& out) const {
+    out.clear();
+    if (!mesh) return;
     const auto& pos = mesh->Vertices();
     const auto& idx = mesh->BoneIndices();
     const auto& w = mesh->BoneWeights();
@@ -112,13 +118,13 @@ std::vector<Vector3> SkinnedMeshRenderer::BakeVertices() const {
         }
         out[v] = Vector3(acc);
     }
-    return out;
 }
 
 Bounds SkinnedMeshRenderer::LocalBounds() const { return mesh ? mesh->GetBounds() : Bounds(); }
 
 Bounds SkinnedMeshRenderer::GetBounds() const {
-    auto v = BakeVertices();
+    auto& v = _bakedScratch;
+    BakeVertices(v);
     if (v.empty()) return Bounds(GetNode()->Position(), Vector3(0));
     Bounds b(v[0], Vector3(0));
     for (auto& p : v) b.Encapsulate(p);

@@ -85,11 +85,13 @@ public:
     Bounds LocalBounds() const override;
     // The skinned, blended vertex positions in world space, computed on the CPU (tests, bounds).
     std::vector<Vector3> BakeVertices() const;
+    void BakeVertices(std::vector<Vector3>& out) const;  // into a buffer the caller keeps
 
 private:
     std::vector<Ref<Node>> _bones;
     std::vector<Matrix4> _bindPoses;
     mutable std::vector<Matrix4> _boneMatrices;
+    mutable std::vector<Vector3> _bakedScratch;  // the bounds' vertices, kept between frames
     float _blendWeight = 0.0f;
 };
 

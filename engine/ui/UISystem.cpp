@@ -1,5 +1,6 @@
 #include "engine/ui/UISystem.h"
 
+#include "engine/core/StableSort.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
@@ -79,7 +80,7 @@ const std::vector<Canvas*>& UISystem::SortedCanvases() const {
     out.clear();
     for (auto& r : _canvases)
         if (Canvas* c = r.Get(); c && c->IsVisible() && !c->GetRectTransform()->ParentRect()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    StableSort(out, _sortScratch, [](const Canvas* a, const Canvas* b) {
         if (Layer(a) != Layer(b)) return Layer(a) < Layer(b);
         return a->sortingOrder < b->sortingOrder;
     });
@@ -173,7 +174,8 @@ void UISystem::SyncFontTextures() {
 
 void UISystem::BuildBatches() {
     // A glyph atlas that grows while text is built changes every glyph's uv: build again.
-    std::vector<int> sizes;
+    std::vector<int>& sizes = _atlasSizes;
+    sizes.clear();
     for (Font* f : Font::Loaded()) sizes.push_back(f->AtlasSize());
     BuildOnce();
     bool grew = sizes.size() != Font::Loaded().size();

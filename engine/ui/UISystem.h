@@ -77,6 +77,8 @@ private:
     World* _world;
     std::vector<Ref<Canvas>> _canvases;
     mutable std::vector<Canvas*> _sorted;
+    mutable std::vector<Canvas*> _sortScratch;  // buffers reused every frame
+    std::vector<int> _atlasSizes;
     void BuildOnce();
     void SyncFontTextures();
     void Submit();

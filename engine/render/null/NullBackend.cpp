@@ -26,13 +26,14 @@ void NullBackend::Blit(const Texture* source, RenderTexture* destination, const 
     if (source) ctx.texelSize = Vector2(1.0f / source->Width(), 1.0f / source->Height());
     const int w = destination->Width(), h = destination->Height();
     // Sample into a scratch buffer: the source may be the destination itself.
-    std::vector<Color> out(static_cast<std::size_t>(w) * h);
+    std::vector<Color>& out = _blitScratch;
+    out.resize(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Vector2 uv = Vector2((x + 0.5f) / w, (y + 0.5f) / h) * scale + offset;
             out[y * w + x] = kernel ? (*kernel)(ctx, uv) : ctx.Sample(uv);
         }
-    destination->MutablePixels() = std::move(out);
+    destination->MutablePixels().assign(out.begin(), out.end());
     destination->MarkCpuChanged();
 }
 

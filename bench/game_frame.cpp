@@ -1,0 +1,86 @@
+// Cost of one steady-state frame of the real game scene, headless (render on the null backend):
+// the character walking with a key held and the saw cutting, the fields, the HUD and everything
+// else the scene holds, and the heap allocations of such a frame (the aim is zero).
+// GR_ALLOC_TRACE=1 writes a backtrace of every allocation of the measured frames to stderr.
+#include "content/Content.h"
+#include "engine/core/Application.h"
+#include "engine/core/RunReport.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/World.h"
+#include "engine/storage/StoredSettings.h"
+#include "game/core/LevelManager.h"
+#include "game/core/ObjectPooler.h"
+#include "game/core/Singleton.h"
+#include "game/grass/FieldData.h"
+#include "game/player/CharacterControll.h"
+
+#include "AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+using namespace gr;
+
+// The library runs the benchmark more than once: each run starts a fresh game, as a new program
+// would (a singleton destroyed with the last world would otherwise stay marked as gone).
+void ResetClassWideState() {
+    SingletonRegistry::ResetAllForTesting();
+    StoredSettings::DeleteAll();
+    Application::ResetForTesting();
+    RunReport::Reset();
+    ObjectPooler::ResetForTesting();
+}
+
+void BM_GameFrame(benchmark::State& state) {
+    ResetClassWideState();
+    content::RegisterContent();
+    World world;
+    world.GetInput().screenSize = {720, 1280};
+    world.System<RenderSystem>();
+    if (!content::LoadAssets(world)) {
+        state.SkipWithError("the game content did not load");
+        return;
+    }
+    world.LoadScene("game");
+    SyntheticInput input(world.GetInput());
+    // Past start-up: the scene settled, the character under way and the saw grown and cutting.
+    for (int i = 0; i < 60; ++i) world.Frame(1.0f / 60.0f);
+    input.KeyDown(Key::W);
+    for (int i = 0; i < 240; ++i) world.Frame(1.0f / 60.0f);
+
+    LevelManager* manager = world.FindObjectOfType<LevelManager>();
+    FieldData* field = manager ? manager->CurrentField() : nullptr;
+    const float grassBefore = field ? field->GrassLeft : 0.0f;
+    // An outward square spiral keeps the saw on uncut grass (a straight walk soon leaves the
+    // field): each key is held for a leg, and every second leg is longer by kLegStep frames.
+    const Key turns[4] = {Key::D, Key::S, Key::A, Key::W};
+    constexpr long kLegStep = 20;
+    long frames = 0, leg = 0, legEnd = kLegStep;
+    Key held = Key::W;
+    TraceAllocations(true);
+    const long before = AllocationCount();
+    for (auto _ : state) {
+        if (frames == legEnd) {
+            input.KeyUp(held);
+            held = turns[leg % 4];
+            input.KeyDown(held);
+            ++leg;
+            legEnd += kLegStep * (leg / 2 + 1);
+        }
+        world.Frame(1.0f / 60.0f);
+        ++frames;
+    }
+    const long allocations = AllocationCount() - before;
+    TraceAllocations(false);
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    if (field) state.counters["grass_cut"] = static_cast<double>(grassBefore - field->GrassLeft);
+    auto* c = world.FindObjectOfType<CharacterControll>();
+    state.counters["x"] = c ? static_cast<double>(c->node().Position().x) : 0.0;
+    state.counters["z"] = c ? static_cast<double>(c->node().Position().z) : 0.0;
+}
+BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+}  // namespace
+
+BENCHMARK_MAIN();
