@@ -11,7 +11,13 @@
 #include "engine/scene/World.h"
 #include "game/collectables/FlyingCollectables.h"
 #include "game/collectables/OverlayCamera.h"
+#include "content/ui_showcase/UISprites.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/collectables/StarSpawner.h"
+#include "game/collectables/UICurrenciesHandler.h"
 #include "game/core/GameEventListener.h"
 #include "game/grass/FrustumCulling.h"
 #include "game/grass/GrassMowerMount.h"
@@ -155,7 +161,65 @@ void AddMowingAndRewards(World& world) {
         });
     });
 
+    // "+6" with a star floats up over the character where the field's reward stars come out.
+    world.Construct("CurrencyPopups", [&](Node& n) {
+        auto* popups = n.AddComponent<UICurrenciesHandler>();
+        popups->_popup = CurrencyPopupTemplate(world);
+        popups->_offset = Vector3(0, 3.5f, 0);
+        auto* listener = n.AddComponent<IntListener>();
+        listener->SetGameEvent(world.Assets().Find<IntEvent>(channels::kFieldCompleted));
+        listener->Response().AddListener([h = Ref<UICurrenciesHandler>(popups)](const std::int32_t&) {
+            if (h) h->SpawnPopup(kRewardStars);
+        });
+    });
+
     world.Construct("OverlayCamera", [](Node& n) { n.AddComponent<OverlayCamera>(); });
+}
+
+Ref<Template> CurrencyPopupTemplate(World& world) {
+    constexpr const char* kName = "CurrencyPopup";
+    if (Template* t = world.Assets().Find<Template>(kName)) return Ref<Template>(t);
+    auto* t = world.Assets().Create<Template>(kName);
+    t->build = [](Node& root) {
+        World& w = root.GetWorld();
+        const UISprites& sprites = GetUISprites(w);
+        // A world-space canvas of 260 x 110 units at 1/40 of a unit each: 6.5 x 2.75 in the world,
+        // readable from the game camera.
+        auto* canvas = root.AddComponent<Canvas>();
+        canvas->renderMode = RenderMode::WorldSpace;
+        auto* rt = root.GetComponent<RectTransform>();
+        if (!rt) rt = root.AddComponent<RectTransform>();
+        rt->sizeDelta = Vector2(260, 110);
+        root.SetLocalScale(Vector3(0.025f));
+
+        Node* iconNode = w.CreateNode("Icon", &root);
+        auto* iconRt = iconNode->AddComponent<RectTransform>();
+        iconRt->Anchor(Vector2(0, 0.5f), Vector2(100, 100), Vector2(0, 0), Vector2(0, 0.5f));
+        auto* icon = iconNode->AddComponent<Image>();
+        icon->sprite = sprites.star;
+        icon->preserveAspect = true;
+        icon->raycastTarget = false;
+
+        Node* labelNode = w.CreateNode("Value", &root);
+        auto* labelRt = labelNode->AddComponent<RectTransform>();
+        labelRt->Anchor(Vector2(1, 0.5f), Vector2(160, 110), Vector2(0, 0), Vector2(1, 0.5f));
+        auto* label = labelNode->AddComponent<Text>();
+        label->text = "+0";
+        label->fontSize = 84;
+        label->fontStyle = FontStyle::Bold;
+        label->alignment = TextAnchor::MiddleLeft;
+        label->wrap = false;
+        label->color = Color(1, 0.93f, 0.35f, 1);
+        label->effect = Text::Effect::Outline;
+        label->effectColor = Color(0.12f, 0.17f, 0.28f, 0.9f);
+        label->effectDistance = Vector2(4, -4);
+
+        auto* popup = root.AddComponent<UICurrencyPopup>();
+        popup->_valueLbl = Ref<Text>(label);
+        popup->_sprite = Ref<Image>(icon);
+        popup->_alphaCurve = Curve::Linear(0, 1, 1, 0);
+    };
+    return Ref<Template>(t);
 }
 
 }  // namespace gr::content::collectables

@@ -19,8 +19,11 @@ inline constexpr int kRewardStars = 6;
 // Made once per world and kept in its assets.
 Ref<Template> PickupTemplate(World& world, CollectableType type);
 Ref<Template> MowingParticleTemplate(World& world);
+// A star and a number on a world-space canvas that faces the camera and fades.
+Ref<Template> CurrencyPopupTemplate(World& world);
 
-// Adds the mower mount, the field-complete reward and the overlay camera to the scene.
+// Adds the mower mount, the field-complete reward, the currency popups and the overlay camera to
+// the scene.
 void AddMowingAndRewards(World& world);
 
 // The body and the two colliders of a pickup (both colliders off: the hop turns them on).
