@@ -69,8 +69,5 @@ private:
     std::shared_ptr<ObjectLink> _link;
 };
 
-// A Ref to a type that may not be a direct Object subclass (dynamic check).
-template <class T>
-T* RefCast(Object* o) { return dynamic_cast<T*>(o); }
 
 }  // namespace gr

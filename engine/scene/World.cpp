@@ -212,12 +212,10 @@ Node* World::Instantiate(const Template& t, const Vector3& position, const Quate
 }
 
 Node* World::FindNode(std::string_view name, bool includeInactive) const {
-    std::vector<Node*> stack;
-    for (auto& s : _scenes)
-        for (auto it = s->_roots.rbegin(); it != s->_roots.rend(); ++it) stack.push_back(it->get());
-    std::reverse(stack.begin(), stack.end());
-    // breadth does not matter here; depth first in scene order
-    std::vector<Node*> work(stack.rbegin(), stack.rend());
+    // Depth first, in scene order and sibling order: the stack holds what comes next on top.
+    std::vector<Node*> work;
+    for (auto s = _scenes.rbegin(); s != _scenes.rend(); ++s)
+        for (auto r = (*s)->_roots.rbegin(); r != (*s)->_roots.rend(); ++r) work.push_back(r->get());
     while (!work.empty()) {
         Node* n = work.back();
         work.pop_back();
@@ -543,8 +541,7 @@ void World::Quit() {
     // Focus loss and pause first, while every singleton still answers, then a flush, so what
     // the game saves on pause is on disk before anything hears that the application quits.
     SendApplicationFocus(false);
-    SendApplicationPause(true);
-    StoredSettings::Save();
+    SendApplicationPause(true);  // flushes the store
     ForEachLiveComponent([&](Component* c) { c->OnApplicationQuit(); });
     std::vector<Scene*> scenes = Scenes();
     for (Scene* s : scenes) UnloadScene(s);
