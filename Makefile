@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := $(BUILD)/.setup-done
 
-.PHONY: play test build setup bench clean
+.PHONY: play test soak build setup bench clean
 
 $(STAMP): tools/setup.sh
 	@./tools/setup.sh
@@ -20,8 +20,13 @@ $(BUILD)/Makefile: $(STAMP) CMakeLists.txt
 build: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Long runs of many fields are soak tests (a test suite whose name starts with "Soak"): they stay
+# out of `make test` and run with `make soak`.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Soak'
+
+soak: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '^Soak'
 
 play: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
