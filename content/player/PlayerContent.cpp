@@ -13,6 +13,8 @@
 #include "game/core/GameEventListener.h"
 #include "game/core/Layers.h"
 #include "game/grass/FrustumCulling.h"
+#include "game/grass/LoopSoundHandler.h"
+#include "game/grass/MowingSoundHandler.h"
 #include "game/grass/ShadowBlit.h"
 #include "game/inventory/InventoryCollection.h"
 #include "game/player/IKSetup.h"
@@ -165,6 +167,20 @@ void BuildCharacter(Node& root, const PlayerDesign& design, InventoryItem* defau
     steps->_concreteFootSteps = Ref<AudioClipsData>(FootSteps(w, "step_concrete_"));
     auto* source = root.AddComponent<AudioSource>();
     source->PlayOnAwake = false;
+    // The saw's loop has a source of its own, so the one-shots of the character never cut it.
+    {
+        SynthesizeSounds(w);
+        Node* mowing = w.CreateNode("MowingSound", &root);
+        auto* loopSource = mowing->AddComponent<AudioSource>();
+        loopSource->PlayOnAwake = false;
+        loopSource->SetClip(FindSound(w, "saw_loop"));
+        loopSource->SetLoop(true);
+        auto* loop = mowing->AddComponent<LoopSoundHandler>();
+        loop->SetSource(loopSource);
+        // Under the footsteps and pickups: the saw is heard all the time while mowing.
+        loop->_volume = 0.35f;
+        mowing->AddComponent<MowingSoundHandler>();
+    }
     auto* shadow = root.AddComponent<BlobShadow>();
     shadow->radius = 0.75f;
 

@@ -1,6 +1,7 @@
 #include "game/grass/LoopSoundHandler.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
 
 #include <algorithm>
