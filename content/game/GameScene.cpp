@@ -6,6 +6,7 @@
 #include "content/game/LevelDesign.h"
 #include "content/grass/GrassContent.h"
 #include "content/player/PlayerContent.h"
+#include "content/world/WorldContent.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
@@ -52,7 +53,7 @@ void BuildGameScene(Scene& scene) {
     grass::AddRoadTemplates(world, settings);
     AddScrapsRemovers(settings);
     // The character starts at the beginning of the first field.
-    player::AddPlayer(world, Vector3(5.0f, 0, -3.0f));
+    const player::PlayerNodes playerNodes = player::AddPlayer(world, Vector3(5.0f, 0, -3.0f));
     grass::AddSunAndFog(world);
     const LevelManager::Channels channels = LevelManagerChannels(world);
     world.Construct("LevelManager", [&](Node& node) {
@@ -63,6 +64,7 @@ void BuildGameScene(Scene& scene) {
     });
     collectables::AddMowingAndRewards(world);
     hud::BuildHud(world);
+    world::AddWorldLife(world, playerNodes.character);
 }
 
 }  // namespace gr::content

@@ -49,6 +49,8 @@ public:
     // nearest walkable node.
     bool ReachedDestination() const;
     bool HasPath() const { return _hasPath; }
+    // True once a plan was made (HasPath then tells whether it found a way).
+    bool HasSearched() const { return _searched; }
     // Ground distance still to walk along the path (0 without one).
     float RemainingDistance() const;
     Vector3 Velocity() const { return _velocity; }
