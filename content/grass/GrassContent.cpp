@@ -34,24 +34,58 @@ MaterialPtr Lit(const Color& c) {
 
 // The blur on the CPU for blits without a GPU (pass 0 along x, pass 1 along y): the same
 // weights as the shader, on whole pixels, reading the source's pixels directly.
-CpuPassKernel BlurKernel(int axis) {
-    return [axis](const CpuBlitContext& ctx, Vector2 uv) {
+CpuImageKernel BlurKernel(int axis) {
+    CpuImageKernel k;
+    k.run = [axis](const CpuImage& src, const Vector4&, const CpuBlitMapping& map, Color* out) {
         static const float w[5] = {0.227027f, 0.1945946f, 0.1216216f, 0.054054f, 0.016216f};
-        const Texture* src = ctx.source;
-        const int width = src->Width(), height = src->Height();
-        const std::vector<Color>& px = src->CpuPixels();
-        const int x = Math::Clamp(static_cast<int>(std::floor(uv.x * width)), 0, width - 1);
-        const int y = Math::Clamp(static_cast<int>(std::floor(uv.y * height)), 0, height - 1);
-        auto at = [&](int dx, int dy) {
-            return px[static_cast<std::size_t>(Math::Clamp(y + dy, 0, height - 1)) * width + Math::Clamp(x + dx, 0, width - 1)];
-        };
-        Color sum = at(0, 0) * w[0];
-        for (int i = 1; i < 5; ++i) {
-            const int d = i * 5 / 2;  // the shader's spread of 2.5 texels, on whole pixels
-            sum = sum + (axis == 0 ? at(d, 0) + at(-d, 0) : at(0, d) + at(0, -d)) * w[i];
+        static const int d[5] = {0, 2, 5, 7, 10};  // the shader's spread of 2.5 texels, on whole pixels
+        const int width = src.width, height = src.height;
+        const std::vector<int>& cols = CpuBlit::Columns(src, map);
+        const std::vector<int>& rows = CpuBlit::Rows(src, map);
+        for (int oy = 0; oy < map.height; ++oy) {
+            const int y = rows[oy];
+            Color* o = out + static_cast<std::size_t>(oy) * map.width;
+            if (axis == 0) {
+                const Color* row = src.pixels + static_cast<std::size_t>(y) * width;
+                for (int ox = 0; ox < map.width; ++ox) {
+                    const int x = cols[ox];
+                    Color sum = row[x] * w[0];
+                    for (int i = 1; i < 5; ++i)
+                        sum = sum + (row[Math::Clamp(x + d[i], 0, width - 1)] + row[Math::Clamp(x - d[i], 0, width - 1)]) * w[i];
+                    o[ox] = sum;
+                }
+            } else {
+                const Color* up[5];
+                const Color* down[5];
+                for (int i = 0; i < 5; ++i) {
+                    up[i] = src.pixels + static_cast<std::size_t>(Math::Clamp(y + d[i], 0, height - 1)) * width;
+                    down[i] = src.pixels + static_cast<std::size_t>(Math::Clamp(y - d[i], 0, height - 1)) * width;
+                }
+                for (int ox = 0; ox < map.width; ++ox) {
+                    const int x = cols[ox];
+                    Color sum = up[0][x] * w[0];
+                    for (int i = 1; i < 5; ++i) sum = sum + (up[i][x] + down[i][x]) * w[i];
+                    o[ox] = sum;
+                }
+            }
         }
-        return sum;
     };
+    return k;
+}
+
+// The push map's fade towards grey (no bend), on the CPU.
+CpuImageKernel FadeKernel() {
+    CpuImageKernel k;
+    k.bind = [](const Material& m) { return Vector4(m.GetFloat("_FadeSpeed"), 0, 0, 0); };
+    k.run = [](const CpuImage& src, const Vector4& params, const CpuBlitMapping& map, Color* out) {
+        const float t = params.x > 0 ? params.x : 0.04f;
+        for (int y = 0; y < map.height; ++y) {
+            const float v = map.V(y);
+            for (int x = 0; x < map.width; ++x)
+                out[static_cast<std::size_t>(y) * map.width + x] = Colors::Lerp(src.Sample(Vector2(map.U(x), v)), Colors::kGrey, t);
+        }
+    };
+    return k;
 }
 
 struct WorldContent {
@@ -251,19 +285,15 @@ GrassMaterials& Materials(World& world) {
     if (m.colorBlur) m.colorBlur->SetFloat("_TexelSize", 1.0f / 32.0f);
     if (m.blur) {
         m.blur->SetFloat("_TexelSize", 1.0f / 256.0f);
-        if (auto& s = m.blur->GetShader(); s && s->PassCount() >= 2 && !s->passes[0].cpuKernel) {
+        if (auto& s = m.blur->GetShader(); s && s->PassCount() >= 2 && !s->passes[0].cpuImageKernel) {
             s->SetCpuKernel(0, BlurKernel(0));
             s->SetCpuKernel(1, BlurKernel(1));
         }
     }
     m.fading = Material::Create("grass_fading");
     if (m.fading) {
-        if (auto& s = m.fading->GetShader(); s && !s->passes.empty() && !s->passes[0].cpuKernel) {
-            s->SetCpuKernel(0, [](const CpuBlitContext& ctx, Vector2 uv) {
-                const float k = ctx.material ? ctx.material->GetFloat("_FadeSpeed") : 0.04f;
-                return Colors::Lerp(ctx.Sample(uv), Colors::kGrey, k > 0 ? k : 0.04f);
-            });
-        }
+        if (auto& s = m.fading->GetShader(); s && !s->passes.empty() && !s->passes[0].cpuImageKernel)
+            s->SetCpuKernel(0, FadeKernel());
         m.fading->SetFloat("_FadeSpeed", 0.04f);
     }
     c.pushNormals = TMP::Build();

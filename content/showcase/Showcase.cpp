@@ -113,14 +113,23 @@ ShaderPtr BlurShader() {
     auto s = Shader::Find("showcase_blur");
     if (!s) return s;
     for (int pass = 0; pass < 2; ++pass) {
-        if (s->passes[pass].cpuKernel) continue;
-        s->SetCpuKernel(pass, [pass](const CpuBlitContext& c, Vector2 uv) {
-            const float spread = c.material ? std::max(0.0f, c.material->GetFloat("_Spread")) : 1.5f;
-            const Vector2 step = pass == 0 ? Vector2(c.texelSize.x * spread, 0) : Vector2(0, c.texelSize.y * spread);
-            return (c.Sample(uv - 2.0f * step) + 4.0f * c.Sample(uv - step) + 6.0f * c.Sample(uv) + 4.0f * c.Sample(uv + step) +
-                    c.Sample(uv + 2.0f * step)) *
-                   (1.0f / 16.0f);
-        });
+        if (s->passes[pass].cpuImageKernel) continue;
+        CpuImageKernel k;
+        k.bind = [](const Material& m) { return Vector4(std::max(0.0f, m.GetFloat("_Spread")), 0, 0, 0); };
+        k.run = [pass](const CpuImage& c, const Vector4& params, const CpuBlitMapping& map, Color* out) {
+            const Vector2 texel(1.0f / c.width, 1.0f / c.height);
+            const float spread = params.x;
+            const Vector2 step = pass == 0 ? Vector2(texel.x * spread, 0) : Vector2(0, texel.y * spread);
+            for (int y = 0; y < map.height; ++y)
+                for (int x = 0; x < map.width; ++x) {
+                    const Vector2 uv(map.U(x), map.V(y));
+                    out[static_cast<std::size_t>(y) * map.width + x] =
+                        (c.Sample(uv - 2.0f * step) + 4.0f * c.Sample(uv - step) + 6.0f * c.Sample(uv) + 4.0f * c.Sample(uv + step) +
+                         c.Sample(uv + 2.0f * step)) *
+                        (1.0f / 16.0f);
+                }
+        };
+        s->SetCpuKernel(pass, std::move(k));
     }
     return s;
 }

@@ -67,7 +67,7 @@ public:
 
 // Draws nothing. Blits run on the CPU (a pass with a CPU kernel uses it, any other pass copies
 // the source), cameras drawing into a texture clear it to their background colour, and every
-// texture's pixels stay readable.
+// texture's pixels stay readable. The pixel work waits until someone reads them (CpuBlit.h).
 class NullBackend final : public RenderBackend {
 public:
     bool IsGpu() const override { return false; }
@@ -78,9 +78,6 @@ public:
               Vector2 offset) override;
     void ReadBack(const RenderTexture&) override {}
     bool ReadScreen(int, int, std::vector<std::uint8_t>&) override { return false; }
-
-private:
-    std::vector<Color> _blitScratch;  // reused by every blit
 };
 
 }  // namespace gr

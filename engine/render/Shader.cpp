@@ -142,4 +142,9 @@ void Shader::SetCpuKernel(int pass, CpuPassKernel kernel) {
     passes[pass].cpuKernel = std::move(kernel);
 }
 
+void Shader::SetCpuKernel(int pass, CpuImageKernel kernel) {
+    if (pass < 0 || pass >= PassCount()) return;
+    passes[pass].cpuImageKernel = std::move(kernel);
+}
+
 }  // namespace gr

@@ -19,6 +19,7 @@
 // attribute locations, fog and lighting helpers) to every stage.
 #include "engine/core/Result.h"
 #include "engine/render/Color.h"
+#include "engine/render/CpuBlit.h"
 #include "engine/render/GpuResource.h"
 
 #include <functional>
@@ -60,7 +61,8 @@ struct ShaderPass {
     DepthTest zTest = DepthTest::LessEqual;
     std::string vertexSource;    // the stage's own code (with @common), without the prelude
     std::string fragmentSource;
-    CpuPassKernel cpuKernel;     // used by blits on the null backend; empty: a plain copy
+    CpuPassKernel cpuKernel;     // used by blits on the null backend (at once); empty: a plain copy
+    CpuImageKernel cpuImageKernel;  // the same on whole images, deferred; preferred over cpuKernel
     mutable GpuSlot gpu;
 };
 
@@ -78,6 +80,7 @@ public:
     // Gives the null backend's blits a CPU version of one pass (e.g. a blur), so textures made by
     // blits stay right without a GPU.
     void SetCpuKernel(int pass, CpuPassKernel kernel);
+    void SetCpuKernel(int pass, CpuImageKernel kernel);
     int PassCount() const { return static_cast<int>(passes.size()); }
 };
 

@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include "engine/render/CpuBlit.h"
 #include "engine/render/Graphics.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ void Texture2D::Reinitialize(int width, int height) {
     _width = std::max(0, width);
     _height = std::max(0, height);
     _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear);
+    _uniform = true;
     ++_version;
 }
 
@@ -83,21 +85,27 @@ Color Texture2D::GetPixel(int x, int y) const {
 void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
     _pixels[y * _width + x] = Store(c);
+    _uniform = false;
 }
 
 bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
     if (pixels.size() != _pixels.size()) return false;
     for (std::size_t i = 0; i < pixels.size(); ++i) _pixels[i] = Store(pixels[i]);
+    _uniform = false;
     return true;
 }
 
 bool Texture2D::SetPixels(const Vector4* pixels, std::size_t count) {
     if (count != _pixels.size()) return false;
     for (std::size_t i = 0; i < count; ++i) _pixels[i] = Store(Color::FromVector4(pixels[i]));
+    _uniform = false;
     return true;
 }
 
-void Texture2D::Fill(const Color& c) { std::fill(_pixels.begin(), _pixels.end(), Store(c)); }
+void Texture2D::Fill(const Color& c) {
+    std::fill(_pixels.begin(), _pixels.end(), Store(c));
+    _uniform = true;
+}
 
 void Texture2D::Apply() { ++_version; }
 
@@ -122,7 +130,10 @@ RenderTexture::RenderTexture(int width, int height, bool depth, TextureFormat fo
     _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear);
 }
 
+RenderTexture::~RenderTexture() { SetCpuJob(nullptr); }
+
 const std::vector<Color>& RenderTexture::CpuPixels() const {
+    if (_job) RunCpuJob();
     if (_gpuNewer) {
         Graphics::Backend().ReadBack(*this);
         _gpuNewer = false;

@@ -12,6 +12,8 @@
 
 namespace gr {
 
+class CpuJob;
+
 enum class FilterMode { Point, Bilinear };
 enum class WrapMode { Clamp, Repeat };
 enum class TextureFormat { RGBA8, RGBAFloat };
@@ -73,15 +75,21 @@ public:
     const std::vector<Color>& CpuPixels() const override { return _pixels; }
     const std::vector<Color>& StoredPixels() const override { return _pixels; }
     std::vector<std::uint8_t> ToRGBA8() const;
+    // True while every pixel has the same colour (made so by Fill or creation, not checked).
+    bool IsUniform() const { return _uniform; }
 
 private:
     Color Store(const Color& c) const;
     std::vector<Color> _pixels;
+    bool _uniform = true;
 };
 
 class RenderTexture final : public Texture {
 public:
     RenderTexture(int width, int height, bool depth = true, TextureFormat format = TextureFormat::RGBA8);
+    ~RenderTexture() override;
+    RenderTexture(const RenderTexture&) = delete;
+    RenderTexture& operator=(const RenderTexture&) = delete;
     static std::shared_ptr<RenderTexture> Create(int width, int height, bool depth = true,
                                                  TextureFormat format = TextureFormat::RGBA8) {
         return std::make_shared<RenderTexture>(width, height, depth, format);
@@ -101,17 +109,30 @@ public:
     std::vector<Color> GetPixels() const;
     Color GetPixel(int x, int y) const;
     const std::vector<Color>& CpuPixels() const override;
-    const std::vector<Color>& StoredPixels() const override { return _pixels; }
+    const std::vector<Color>& StoredPixels() const override {
+        if (_job) RunCpuJob();
+        return _pixels;
+    }
 
     // Backends only: the CPU copy, and whether the GPU copy is newer than it.
-    std::vector<Color>& MutablePixels() { return _pixels; }
+    std::vector<Color>& MutablePixels() {
+        if (_job) RunCpuJob();
+        return _pixels;
+    }
     void MarkCpuChanged() { ++_version; _gpuNewer = false; }
     void MarkGpuChanged() { _gpuNewer = true; }
     bool GpuNewer() const { return _gpuNewer; }
     void SetGpuNewer(bool v) const { _gpuNewer = v; }
+    // The null backend's deferred work that makes these pixels (engine/render/CpuBlit.h): the
+    // texture takes over one reference of `job` (nullptr: none) and drops the one it had.
+    void SetCpuJob(CpuJob* job);
+    CpuJob* PendingCpuJob() const { return _job; }
 
 private:
+    void RunCpuJob() const;
+
     bool _depth;
+    mutable CpuJob* _job = nullptr;
     mutable bool _gpuNewer = false;
     mutable std::vector<Color> _pixels;
 };

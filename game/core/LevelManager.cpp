@@ -194,8 +194,7 @@ void LevelManager::SeedColorRhythm() {
 void LevelManager::CreateClearTexture() {
     constexpr int kSize = 128;
     ClearTexture = Texture2D::Create(kSize, kSize, TextureFormat::RGBA8);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) ClearTexture->SetPixel(x, y, Colors::kGrey);
+    ClearTexture->Fill(Colors::kGrey);
     ClearTexture->Apply();
 }
 

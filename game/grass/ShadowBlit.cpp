@@ -51,11 +51,25 @@ void ShadowBlit::Reset() {
 }
 
 // The textures follow the cells: when no cell changed since the last refresh, the images are
-// already right and the copies and blurs are skipped.
+// already right and the copies and blurs are skipped; otherwise only the changed cells are
+// written into the cell texture.
 void ShadowBlit::Update() {
     FieldData* data = _fieldData.Get();
-    if (data && data->Params.grassColors == _refreshedCells) return;
-    Refresh();
+    if (!data || !_grassAlpha) return;
+    const ColorSet& cells = data->Params.grassColors;
+    if (cells.size() != _refreshedCells.size()) {
+        Refresh();
+        return;
+    }
+    const int w = _grassAlpha->Width();
+    bool changed = false;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i] == _refreshedCells[i]) continue;
+        _refreshedCells[i] = cells[i];
+        _grassAlpha->SetPixel(static_cast<int>(i) % w, static_cast<int>(i) / w, Color::FromVector4(cells[i]));
+        changed = true;
+    }
+    if (changed) BlitTextures();
 }
 
 void ShadowBlit::BlurInPlace(const RenderTexturePtr& target, const MaterialPtr& blur) {
@@ -72,6 +86,10 @@ void ShadowBlit::Refresh() {
     // Pixel x = column, y = row: the cell index is the pixel index.
     if (!_grassAlpha->SetPixels(data->Params.grassColors.data(), data->Params.grassColors.size())) return;
     _refreshedCells = data->Params.grassColors;
+    BlitTextures();
+}
+
+void ShadowBlit::BlitTextures() {
     _grassAlpha->Apply();
     Graphics::Blit(_grassAlpha.get(), _shadowTexture.get(), Vector2(scale, scale), Vector2(offset, offset));
     BlurInPlace(_shadowTexture, _blur);

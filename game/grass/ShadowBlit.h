@@ -38,6 +38,7 @@ public:
 
 private:
     void BlurInPlace(const RenderTexturePtr& target, const MaterialPtr& blur);
+    void BlitTextures();  // the shadow (and house) textures from the cell texture
 
     Ref<FieldData> _fieldData;
     Texture2DPtr _grassAlpha;
