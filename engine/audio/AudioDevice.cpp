@@ -7,6 +7,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -48,6 +50,26 @@ ALCdevice* OpenLoopback(DeviceState& s, ALCcontext** context) {
     return device;
 }
 
+// Without a sound card the sound library and the ALSA layer beneath it print lines of their own
+// ("ALSA lib ... Unknown PCM default", "AL lib: (EE) ...") before our one warning says the same.
+// Both are quieted before the first open; a user who sets ALSOFT_LOGLEVEL still gets the
+// library's lines. ALSA is reached through dlopen, as the sound library itself does, so that
+// the game neither links it nor needs it where another output is used.
+extern "C" void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietLibraryErrors() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&SilentAlsaError);
+    // The library stays loaded for the process, so the handler stays in place.
+}
+
 bool Open(DeviceState& s) {
     if (s.failNextOpen) {
         s.failNextOpen = false;
@@ -61,6 +83,7 @@ bool Open(DeviceState& s) {
     // OpenAL reads its driver list once, at its first use: a headless run picks the null output
     // before anything else touches the library.
     if (Application::IsHeadless()) setenv("ALSOFT_DRIVERS", "null", 1);
+    QuietLibraryErrors();
     s.device = alcOpenDevice(nullptr);
     if (s.device) {
         s.context = alcCreateContext(s.device, nullptr);

@@ -122,6 +122,8 @@ void AudioSystem::ApplyVoice(unsigned voice, const AudioSource& source, float vo
 
 void AudioSystem::StartVoice(AudioSource& source) {
     Register(&source);
+    if (_record && source._clip)
+        _record->push_back(PlayedSound{source._clip->Name(), source._volume, false, _world->GetTime().unscaledTime});
     if (!_hasDevice) return;
     AudioClip* clip = source._clip.Get();
     const unsigned buffer = clip ? clip->DeviceBuffer() : 0;
@@ -141,6 +143,7 @@ void AudioSystem::StopVoice(AudioSource& source) {
 
 void AudioSystem::PlayOneShot(AudioSource& source, AudioClip& clip, float volumeScale) {
     Register(&source);
+    if (_record) _record->push_back(PlayedSound{clip.Name(), source._volume * volumeScale, true, _world->GetTime().unscaledTime});
     if (_oneShots.size() >= kMaxOneShots) {
         if (_oneShots.front().voice && AudioDevice::IsOpen()) {
             alSourceStop(_oneShots.front().voice);

@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace gr {
@@ -16,6 +17,14 @@ namespace gr {
 class AudioSource;
 class AudioListener;
 class AudioClip;
+
+// What a source was asked to play, for tests and diagnostics.
+struct PlayedSound {
+    std::string clip;     // the clip's asset name
+    float volume = 0;     // the source's volume times the one-shot's scale (before the master volume)
+    bool oneShot = false;
+    double time = 0;      // the world's unscaled clock
+};
 
 class AudioSystem : public WorldSystem {
 public:
@@ -33,6 +42,10 @@ public:
 
     // Device sources currently playing (main clips and one-shots); 0 without a device.
     int PlayingVoices() const;
+    // Every clip started from now on is appended to `log` (nullptr stops recording). Works with
+    // or without a device.
+    void RecordInto(std::vector<PlayedSound>* log) { _record = log; }
+
     // One-shots still sounding on the world's clock.
     int ActiveOneShots() const { return static_cast<int>(_oneShots.size()); }
 
@@ -73,6 +86,7 @@ private:
     std::vector<unsigned> _freeVoices;  // device sources for one-shots, stopped
     std::vector<Ref<AudioListener>> _listeners;
     double _lastTime = 0;
+    std::vector<PlayedSound>* _record = nullptr;
 };
 
 // The current world's audio, for game code.

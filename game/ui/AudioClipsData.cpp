@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 
 namespace gr {
@@ -13,7 +14,10 @@ void AudioClipsData::UpdateIndex() {
     else _index = (_index + 1) % n;
 }
 
-float AudioClipsData::PickVolume() { return _volume + Random::Global().Range(_randomMinRange, _randomMaxRange); }
+// A base volume near 1 plus a positive spread would ask for more than full volume.
+float AudioClipsData::PickVolume() {
+    return Math::Clamp01(_volume + Random::Global().Range(_randomMinRange, _randomMaxRange));
+}
 
 AudioClip* AudioClipsData::GetClip(AudioSource& source) {
     if (_audioClips.empty()) return nullptr;

@@ -78,4 +78,24 @@ TEST(CommandLine, AFieldsTargetNotReachedExitsWithThree) {
     EXPECT_EQ(r.exitCode, 3) << r.output;
 }
 
+// A window or offscreen run picks the default sound output; without a sound card the game goes
+// on silently and says so once, with no lines of the sound libraries' own before it.
+TEST(CommandLine, NoSoundDeviceMeansOneWarningAndNoLibraryNoise) {
+    gr::test::TempDir dir;
+    const std::string cmd = "env -u ALSOFT_DRIVERS " + std::string(GRASSROAD_BINARY) +
+                            " --offscreen --frames 3 --new-game --data-dir " + dir.Str() + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 4096> buf;
+    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+    EXPECT_EQ(pclose(p), 0) << out;
+    EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+    EXPECT_EQ(out.find("AL lib:"), std::string::npos) << out;
+    std::size_t warnings = 0;
+    for (std::size_t at = out.find("plays without sound"); at != std::string::npos; at = out.find("plays without sound", at + 1))
+        ++warnings;
+    EXPECT_LE(warnings, 1u) << out;  // none where a sound card exists
+}
+
 }  // namespace
