@@ -7,6 +7,7 @@
 #include "content/grass/GrassContent.h"
 #include "content/player/PlayerContent.h"
 #include "content/world/WorldContent.h"
+#include "content/sounds/SoundSets.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
@@ -39,7 +40,7 @@ void AddScrapsRemovers(LevelManager::Settings& settings) {
 
 bool LoadGameAssets(World& world) {
     LoadGameChannels(world);
-    return LoadLevelDesign(world) && player::LoadPlayerAssets(world);
+    return LoadLevelDesign(world) && player::LoadPlayerAssets(world) && LoadSoundSets(world);
 }
 
 void BuildGameScene(Scene& scene) {
@@ -65,6 +66,7 @@ void BuildGameScene(Scene& scene) {
     collectables::AddMowingAndRewards(world);
     hud::BuildHud(world);
     world::AddWorldLife(world, playerNodes.character);
+    AddLevelSounds(world);
 }
 
 }  // namespace gr::content

@@ -1,5 +1,7 @@
 #include "content/game/LevelDesign.h"
 
+#include "content/DataReader.h"
+
 #include "engine/core/Embedded.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
@@ -10,58 +12,14 @@
 #include <set>
 
 namespace gr::content {
-namespace {
 using nlohmann::json;
-
-struct Reader {
-    std::string_view file;
-    std::string error;
-
-    bool Fail(const std::string& field, const std::string& what) {
-        if (error.empty()) error = std::string(file) + ": '" + field + "': " + what;
-        return false;
-    }
-
-    bool Number(const json& j, const std::string& field, float& out) {
-        if (!j.is_number()) return Fail(field, "expected a number, got " + std::string(j.type_name()));
-        double v = j.get<double>();
-        if (!std::isfinite(v)) return Fail(field, "expected a finite number");
-        out = static_cast<float>(v);
-        return true;
-    }
-
-    bool Integer(const json& j, const std::string& field, int& out) {
-        if (!j.is_number_integer()) return Fail(field, "expected a whole number, got " + j.dump());
-        out = j.get<int>();
-        return true;
-    }
-
-    bool Bool(const json& j, const std::string& field, bool& out) {
-        if (!j.is_boolean()) return Fail(field, "expected true or false, got " + j.dump());
-        out = j.get<bool>();
-        return true;
-    }
-
-    // [r, g, b] or [r, g, b, a], each 0..1; alpha defaults to 1.
-    bool Colour(const json& j, const std::string& field, Color& out) {
-        if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return Fail(field, "expected a colour [r, g, b] or [r, g, b, a], got " + j.dump());
-        float c[4] = {0, 0, 0, 1};
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!Number(j[i], field + "[" + std::to_string(i) + "]", c[i])) return false;
-            if (c[i] < 0 || c[i] > 1) return Fail(field + "[" + std::to_string(i) + "]", "expected a colour channel in 0..1, got " + j[i].dump());
-        }
-        out = Color(c[0], c[1], c[2], c[3]);
-        return true;
-    }
-};
-}  // namespace
 
 Result<LevelManager::Settings> ParseLevelDesign(std::string_view text, std::string_view file) {
     json root = json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) return Fail(std::string(file) + ": not valid JSON");
     if (!root.is_object()) return Fail(std::string(file) + ": expected an object of designer values");
 
-    Reader r{file, {}};
+    DataReader r{std::string(file)};
     LevelManager::Settings s;
     static const std::set<std::string> known{"maxEnergy", "thresholdEnergyRatio", "startNewGame", "illustrationsOnly", "crossroadIndex", "fogColor",
                                              "fieldColors"};
@@ -80,14 +38,14 @@ Result<LevelManager::Settings> ParseLevelDesign(std::string_view text, std::stri
         ok = r.Integer(root["crossroadIndex"], "crossroadIndex", s.crossroadIndex);
         if (ok && s.crossroadIndex <= 0) ok = r.Fail("crossroadIndex", "expected a positive number of fields, got " + root["crossroadIndex"].dump());
     }
-    if (ok) ok = r.Colour(root["fogColor"], "fogColor", s.fogColor);
+    if (ok) ok = r.ColourArray(root["fogColor"], "fogColor", s.fogColor);
     if (ok) {
         const json& colours = root["fieldColors"];
         if (!colours.is_array()) ok = r.Fail("fieldColors", "expected a list of colours, got " + colours.dump());
         else if (colours.empty()) ok = r.Fail("fieldColors", "the field colours (_fieldColors) must hold at least one colour");
         for (std::size_t i = 0; ok && i < colours.size(); ++i) {
             Color c;
-            ok = r.Colour(colours[i], "fieldColors[" + std::to_string(i) + "]", c);
+            ok = r.ColourArray(colours[i], "fieldColors[" + std::to_string(i) + "]", c);
             s.fieldColors.push_back(c);
         }
     }

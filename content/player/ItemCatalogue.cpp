@@ -1,3 +1,4 @@
+#include "content/DataReader.h"
 #include "content/player/PlayerContent.h"
 #include "content/player/PlayerModels.h"
 
@@ -17,69 +18,7 @@ namespace gr::content::player {
 namespace {
 using nlohmann::json;
 
-struct Reader {
-    std::string file;
-    std::string error;
-
-    bool Fail(const std::string& field, const std::string& what) {
-        if (error.empty()) error = file + ": '" + field + "': " + what;
-        return false;
-    }
-    const json* Field(const json& obj, const std::string& where, const char* key, bool required = true) {
-        if (!obj.is_object()) {
-            Fail(where, "expected an object, got " + obj.dump());
-            return nullptr;
-        }
-        auto it = obj.find(key);
-        if (it == obj.end()) {
-            if (required) Fail(where + "." + key, "missing");
-            return nullptr;
-        }
-        return &*it;
-    }
-    bool Text(const json& obj, const std::string& where, const char* key, std::string& out, bool required = true) {
-        const json* j = Field(obj, where, key, required);
-        if (!j) return !required && error.empty();
-        if (!j->is_string()) return Fail(where + "." + key, "expected a text, got " + j->dump());
-        out = j->get<std::string>();
-        return true;
-    }
-    bool Int(const json& obj, const std::string& where, const char* key, int& out, int min) {
-        const json* j = Field(obj, where, key);
-        if (!j) return false;
-        if (!j->is_number_integer()) return Fail(where + "." + key, "expected a whole number, got " + j->dump());
-        const long long v = j->get<long long>();
-        if (v < min || v > 1000000000) return Fail(where + "." + key, "expected a whole number from " + std::to_string(min) + ", got " + j->dump());
-        out = static_cast<int>(v);
-        return true;
-    }
-    bool Number(const json& j, const std::string& field, float& out) {
-        if (!j.is_number() || !std::isfinite(j.get<double>())) return Fail(field, "expected a number, got " + j.dump());
-        out = j.get<float>();
-        return true;
-    }
-    template <class E>
-    bool Enum(const json& obj, const std::string& where, const char* key, const std::map<std::string, E>& names, E& out) {
-        std::string s;
-        if (!Text(obj, where, key, s)) return false;
-        auto it = names.find(s);
-        if (it == names.end()) {
-            std::string all;
-            for (auto& [n, v] : names) all += (all.empty() ? "" : ", ") + n;
-            return Fail(where + "." + key, "expected one of " + all + ", got '" + s + "'");
-        }
-        out = it->second;
-        return true;
-    }
-    bool Colour(const json& obj, const std::string& where, const char* key, Color& out) {
-        std::string s;
-        if (!Text(obj, where, key, s)) return false;
-        if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-            return Fail(where + "." + key, "expected a colour '#rrggbb', got '" + s + "'");
-        out = Colors::FromHex(static_cast<std::uint32_t>(std::stoul(s.substr(1), nullptr, 16)));
-        return true;
-    }
-};
+using Reader = DataReader;
 
 const std::map<std::string, ItemRarity> kRarities{
     {"common", ItemRarity::Common}, {"rare", ItemRarity::Rare}, {"epic", ItemRarity::Epic}, {"legendary", ItemRarity::Legendary}};
@@ -108,7 +47,7 @@ Result<std::string> ParseItemCatalogue(std::string_view text, std::string_view f
     static const std::set<std::string> known{"defaultSaw", "saws", "outfits", "moneyOutfits", "starOutfits", "shardOutfits", "pets"};
     for (auto it = root.begin(); it != root.end(); ++it)
         if (!known.count(it.key())) return Fail(f + ": '" + it.key() + "': not a list of the catalogue");
-    Reader r{f, {}};
+    Reader r{std::string(f)};
     AssetRegistry& assets = world.Assets();
     auto* collection = assets.Create<InventoryCollection>("InventoryCollection");
     std::string defaultSaw;
@@ -193,7 +132,7 @@ Result<void> ParsePlayerDesign(std::string_view text, std::string_view file, Pla
     const std::string f(file);
     if (root.is_discarded()) return Fail(f + ": not valid JSON");
     if (!root.is_object()) return Fail(f + ": expected an object of designer values");
-    Reader r{f, {}};
+    Reader r{std::string(f)};
     static const std::set<std::string> known{"movement", "stopAcceleration", "cameraHeight", "cameraOffset", "fieldOfView", "joystickRadius"};
     for (auto it = root.begin(); it != root.end(); ++it)
         if (!known.count(it.key())) return Fail(f + ": '" + it.key() + "': not a designer value of the player");

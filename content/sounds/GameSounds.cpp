@@ -147,13 +147,154 @@ std::vector<float> Jingle(std::initializer_list<std::array<float, 3>> notes, flo
     return s;
 }
 
+// A star: a quick rising sparkle of three bell tones with a shimmer on top.
+std::vector<float> Star(float pitch) {
+    auto s = Buffer(0.5f);
+    const float notes[3] = {1568 * pitch, 2093 * pitch, 2637 * pitch};
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = i / kRate;
+        float v = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float start = 0.05f * k;
+            if (t < start) continue;
+            const float u = t - start;
+            v += std::sin(kTau * notes[k] * u) * std::exp(-u * 9) * (1 + 0.3f * std::sin(kTau * 18 * u));
+        }
+        s[i] = v;
+    }
+    Fade(s, 0.002f, 0.05f);
+    Normalize(s, 0.6f);
+    return s;
+}
+
+// A short descending then rising whoosh of filtered noise: an ad closes, a window slides away.
+std::vector<float> Whoosh() {
+    auto s = Buffer(0.45f);
+    Random rnd(31);
+    float lp = 0, band = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = i / kRate;
+        const float u = t / 0.45f;
+        const float cutoff = 0.04f + 0.25f * std::sin(std::numbers::pi_v<float> * u);
+        lp += cutoff * (rnd.Range(-1.0f, 1.0f) - lp);
+        band += cutoff * (lp - band);
+        s[i] = (lp - band) * std::sin(std::numbers::pi_v<float> * u);
+    }
+    Fade(s, 0.01f, 0.05f);
+    Normalize(s, 0.5f);
+    return s;
+}
+
+// A loot box bursting: a soft thump with a puff of noise falling in pitch.
+std::vector<float> Burst() {
+    auto s = Buffer(0.4f);
+    Random rnd(41);
+    float lp = 0, phase = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = i / kRate;
+        lp += (0.5f * std::exp(-t * 8)) * (rnd.Range(-1.0f, 1.0f) - lp);
+        phase += (90 + 200 * std::exp(-t * 30)) / kRate;
+        s[i] = 0.8f * lp * std::exp(-t * 9) + std::sin(kTau * phase) * std::exp(-t * 18);
+    }
+    Fade(s, 0.002f, 0.05f);
+    Normalize(s, 0.7f);
+    return s;
+}
+
+// A purchase: a click of the drawer and a bright two-bell ring.
+std::vector<float> Purchase() {
+    auto s = Buffer(0.7f);
+    Random rnd(51);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = i / kRate;
+        float v = t < 0.03f ? rnd.Range(-1.0f, 1.0f) * std::exp(-t * 150) * 0.6f : 0.0f;
+        if (t > 0.06f) {
+            const float u = t - 0.06f;
+            v += (std::sin(kTau * 2349 * u) + 0.6f * std::sin(kTau * 3136 * u) + 0.3f * std::sin(kTau * 4699 * u)) * std::exp(-u * 6);
+        }
+        s[i] = v;
+    }
+    Fade(s, 0.001f, 0.06f);
+    Normalize(s, 0.6f);
+    return s;
+}
+
+// A chest lid: a low wooden creak, then a sparkle as it opens.
+std::vector<float> ChestOpen() {
+    auto s = Buffer(0.9f);
+    float phase = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = i / kRate;
+        float v = 0;
+        if (t < 0.45f) {
+            phase += (140 + 60 * t + 12 * std::sin(kTau * 23 * t)) / kRate;
+            v += 0.5f * Triangle(phase) * std::sin(std::numbers::pi_v<float> * t / 0.45f);
+        }
+        if (t > 0.4f) {
+            const float u = t - 0.4f;
+            v += (std::sin(kTau * 1760 * u) + 0.5f * std::sin(kTau * 2637 * u)) * std::exp(-u * 7);
+        }
+        s[i] = v;
+    }
+    Fade(s, 0.01f, 0.08f);
+    Normalize(s, 0.6f);
+    return s;
+}
+
+// A pet's chirp: a quick upward sweep with a little vibrato.
+std::vector<float> Chirp(float pitch) {
+    auto s = Buffer(0.22f);
+    float phase = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = i / kRate;
+        const float f = pitch * (900 + 2200 * t / 0.22f) * (1 + 0.04f * std::sin(kTau * 35 * t));
+        phase += f / kRate;
+        s[i] = std::sin(kTau * phase) * std::sin(std::numbers::pi_v<float> * t / 0.22f);
+    }
+    Fade(s, 0.004f, 0.02f);
+    Normalize(s, 0.5f);
+    return s;
+}
+
+// A garage door rolling: a low rumble with the slats' rattle, ending in a soft clank.
+std::vector<float> DoorRoll() {
+    auto s = Buffer(1.0f);
+    Random rnd(61);
+    float lp = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = i / kRate;
+        lp += 0.05f * (rnd.Range(-1.0f, 1.0f) - lp);
+        const float rattle = 0.5f + 0.5f * std::sin(kTau * 14 * t);
+        float v = lp * 3 * rattle * std::min(1.0f, t / 0.1f) * (t < 0.85f ? 1.0f : std::exp(-(t - 0.85f) * 30));
+        if (t > 0.85f) v += 0.6f * std::sin(kTau * 220 * (t - 0.85f)) * std::exp(-(t - 0.85f) * 25);
+        s[i] = v;
+    }
+    Fade(s, 0.01f, 0.03f);
+    Normalize(s, 0.5f);
+    return s;
+}
+
+// A button: a short soft tick.
+std::vector<float> Click() {
+    auto s = Buffer(0.05f);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = i / kRate;
+        s[i] = std::sin(kTau * 1800 * t) * std::exp(-t * 120);
+    }
+    Fade(s, 0.001f, 0.01f);
+    Normalize(s, 0.5f);
+    return s;
+}
+
 }  // namespace
 
 std::vector<std::string> SoundNames() {
     return {"saw_loop",        "pop_1",           "pop_2",           "pop_3",           "coin_1",
             "coin_2",          "coin_3",          "step_grass_1",    "step_grass_2",    "step_grass_3",
             "step_grass_4",    "step_concrete_1", "step_concrete_2", "step_concrete_3", "step_concrete_4",
-            "engine_hum",      "jingle_interstitial", "jingle_rewarded"};
+            "engine_hum",      "jingle_interstitial", "jingle_rewarded", "star_1",          "star_2",
+            "fanfare",         "whoosh",          "burst",           "purchase",        "chest_open",
+            "chirp_1",         "chirp_2",         "door_roll",       "click"};
 }
 
 std::vector<float> SynthesizeSound(const std::string& name) {
@@ -169,6 +310,18 @@ std::vector<float> SynthesizeSound(const std::string& name) {
         return Jingle({{0, 784.0f, 0.35f}, {0.12f, 987.8f, 0.35f}, {0.24f, 1174.7f, 0.35f}, {0.36f, 1568.0f, 0.9f},
                        {0.36f, 1174.7f, 0.9f}, {0.36f, 987.8f, 0.9f}, {0.7f, 2093.0f, 0.6f}},
                       1.6f);
+    if (name.rfind("star_", 0) == 0) return Star(1.0f + 0.12f * (variant("star_") - 1));
+    if (name == "fanfare")
+        return Jingle({{0, 523.3f, 0.3f}, {0.12f, 659.3f, 0.3f}, {0.24f, 784.0f, 0.3f}, {0.4f, 1046.5f, 1.0f}, {0.4f, 784.0f, 1.0f},
+                       {0.4f, 659.3f, 1.0f}, {0.4f, 523.3f, 1.0f}},
+                      1.6f);
+    if (name == "whoosh") return Whoosh();
+    if (name == "burst") return Burst();
+    if (name == "purchase") return Purchase();
+    if (name == "chest_open") return ChestOpen();
+    if (name.rfind("chirp_", 0) == 0) return Chirp(1.0f + 0.2f * (variant("chirp_") - 1));
+    if (name == "door_roll") return DoorRoll();
+    if (name == "click") return Click();
     return {};
 }
 

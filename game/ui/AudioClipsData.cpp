@@ -10,13 +10,13 @@ namespace gr {
 void AudioClipsData::UpdateIndex() {
     const int n = static_cast<int>(_audioClips.size());
     if (n == 0) return;
-    if (_randomly) _index = Random::Global().Range(0, n);
+    if (_randomly) _index = Rng().Range(0, n);
     else _index = (_index + 1) % n;
 }
 
 // A base volume near 1 plus a positive spread would ask for more than full volume.
 float AudioClipsData::PickVolume() {
-    return Math::Clamp01(_volume + Random::Global().Range(_randomMinRange, _randomMaxRange));
+    return Math::Clamp01(_volume + Rng().Range(_randomMinRange, _randomMaxRange));
 }
 
 AudioClip* AudioClipsData::GetClip(AudioSource& source) {

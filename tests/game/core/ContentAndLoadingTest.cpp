@@ -51,7 +51,7 @@ TEST(LevelDesignTest, BrokenFilesNameTheFieldThatIsWrong) {
              Case{"[]", "level.json: expected an object"},
              Case{R"({"maxEnergy": 0, )" + colours + "}", "'maxEnergy': the pet energy capacity (_maxEnergy) must be positive, got 0"},
              Case{R"({"maxEnergy": -3, )" + colours + "}", "'maxEnergy': the pet energy capacity (_maxEnergy) must be positive"},
-             Case{R"({"maxEnergy": "lots", )" + colours + "}", "'maxEnergy': expected a number, got string"},
+             Case{R"({"maxEnergy": "lots", )" + colours + "}", "'maxEnergy': expected a number, got \"lots\""},
              Case{R"({)" + colours + "}", "'maxEnergy': missing"},
              Case{R"({"maxEnergy": 100, "fogColor": [1, 1, 1], "fieldColors": []})", "'fieldColors': the field colours (_fieldColors) must hold at least one colour"},
              Case{R"({"maxEnergy": 100, "fogColor": [1, 1, 1], "fieldColors": [[0.5, 2, 0]]})", "'fieldColors[0][1]': expected a colour channel in 0..1"},

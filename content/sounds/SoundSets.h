@@ -1,0 +1,49 @@
+#pragma once
+// The game's sound-clip sets and which channel plays which, read from data/sounds.json: each set
+// names its synthesized clips, a base volume, a random spread and whether variants are picked at
+// random or in turn. The sets live in the world's assets as "Sounds:<name>".
+#include "engine/core/Result.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gr {
+class World;
+class AudioClipsData;
+namespace content {
+
+inline constexpr const char* kSoundsFile = "content/data/sounds.json";
+
+struct SoundSetDesign {
+    std::string name;
+    std::vector<std::string> clips;
+    float volume = 1;
+    float spreadMin = 0, spreadMax = 0;
+    bool randomly = true;
+};
+struct SoundBinding {
+    std::string channel;  // an IntEvent (played when its payload is positive) or a VoidEvent
+    std::string set;
+};
+struct SoundDesign {
+    std::vector<SoundSetDesign> sets;
+    std::vector<SoundBinding> levelSounds;
+};
+
+// Reads the text of a sounds file. An error names the file and the field; a set naming a clip
+// that is not synthesized, or a binding naming a set that does not exist, is an error too.
+Result<SoundDesign> ParseSoundDesign(std::string_view text, std::string_view file);
+
+// Loads the embedded sounds file into the world's assets (idempotent); false with an error
+// logged when it is broken.
+bool LoadSoundSets(World& world);
+// A loaded set by name ("coins"), or nullptr.
+AudioClipsData* FindSoundSet(World& world, const std::string& name);
+// The one-shots of the level: a node with a LevelSoundsHandler whose items play the bound sets.
+// Channels with a number payload reach it through a UICollectEventHandler each, so that only
+// gains (positive payloads) sound. Bindings whose channel is not loaded are skipped.
+void AddLevelSounds(World& world);
+
+}  // namespace content
+}  // namespace gr
