@@ -111,7 +111,7 @@ TEST_F(SoundsInTheGame, AFieldOfTheGameScenePlaysStepsRewardsAndTheCompletion) {
     EXPECT_EQ(count("fanfare"), 1);
     EXPECT_GT(count("star_"), 0);
     for (const PlayedSound& p : played) {
-        EXPECT_GT(p.volume, 0.0f) << p.clip;
+        if (p.oneShot) EXPECT_GT(p.volume, 0.0f) << p.clip;  // loops start silent and fade in
         EXPECT_LE(p.volume, 1.0f) << p.clip;
     }
     // Sounds pick from streams of their own: the stored stars are the same as without them.
