@@ -8,6 +8,7 @@
 #include "content/player/PlayerContent.h"
 #include "content/world/WorldContent.h"
 #include "content/sounds/SoundSets.h"
+#include "content/vehicles/TruckContent.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
@@ -40,6 +41,7 @@ void AddScrapsRemovers(LevelManager::Settings& settings) {
 
 bool LoadGameAssets(World& world) {
     LoadGameChannels(world);
+    if (!vehicles::LoadTruckAssets(world)) return false;
     return LoadLevelDesign(world) && player::LoadPlayerAssets(world) && LoadSoundSets(world);
 }
 
@@ -64,6 +66,7 @@ void BuildGameScene(Scene& scene) {
         manager->InventoryCollection = Ref<gr::InventoryCollection>(world.Assets().Find<gr::InventoryCollection>("InventoryCollection"));
     });
     collectables::AddMowingAndRewards(world);
+    vehicles::AddTruck(world);
     hud::BuildHud(world);
     world::AddWorldLife(world, playerNodes.character);
     AddLevelSounds(world);

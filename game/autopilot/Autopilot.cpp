@@ -11,6 +11,8 @@
 #include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
 #include "game/player/CharacterControll.h"
+#include "game/player/ChainCutting.h"
+#include "engine/physics/Collider.h"
 #include "game/ui/UIDialogueHandler.h"
 #include "game/ui/UIFading.h"
 
@@ -28,6 +30,13 @@ constexpr float kLookAhead = 2.5f;
 constexpr float kAcrossWeight = 3.0f;
 constexpr float kTurnBackCost = 6.0f;
 constexpr float kStuckSeconds = 2.5f;
+
+Node* FindNamed(Node& n, std::string_view name) {
+    if (n.Name() == name) return &n;
+    for (auto& c : n.Children())
+        if (Node* f = FindNamed(*c, name)) return f;
+    return nullptr;
+}
 }  // namespace
 
 Vector2 Autopilot::DragFor(const Vector3& worldDirection) {
@@ -86,6 +95,50 @@ void Autopilot::Release() {
     _touching = false;
 }
 
+bool Autopilot::FindCutTarget(const Vector3& from, Vector3& out) const {
+    // Within reach of the road around the player: the chained truck beside the field.
+    constexpr float kReach = 45.0f;
+    float best = kReach * kReach;
+    bool found = false;
+    for (ChainCutting* chain : GetWorld().FindObjectsOfType<ChainCutting>()) {
+        const Collider* c = chain->GetComponent<Collider>();
+        if (chain->IsBroken() || !c || !c->InWorld()) continue;
+        const Vector3 at = chain->node().Position();
+        const float d = Math::SqrMagnitude(Vector3(at.x - from.x, 0, at.z - from.z));
+        if (d < best) {
+            best = d;
+            out = at;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool Autopilot::SteerToCutTarget(CharacterControll& character) {
+    const Vector3 p = character.node().Position();
+    Vector3 target;
+    if (!FindCutTarget(p, target)) return false;
+    // The saw works ahead of the character: stand still once its cutting volume is on the target.
+    Vector3 saw = p;
+    if (Node* cutter = FindNamed(character.node(), "Cutter")) saw = cutter->Position();
+    Vector3 toSaw = target - saw;
+    toSaw.y = 0;
+    if (Math::Magnitude(toSaw) < 0.5f) {
+        Release();
+        return true;
+    }
+    Vector3 to = target - p;
+    to.y = 0;
+    const Vector3 direction = Math::SafeNormalize(to);
+    if (Math::IsNearlyZero(direction)) {
+        Release();
+        return true;
+    }
+    _heading = direction;
+    Steer(direction);
+    return true;
+}
+
 bool Autopilot::ClickCoveringDialogue() {
     Node* window = nullptr;
     for (UIDialogueHandler* d : GetWorld().FindObjectsOfType<UIDialogueHandler>())
@@ -130,6 +183,7 @@ void Autopilot::Update() {
         _target = -1;
         _skip.assign(field->Params.grassColors.size(), 0);
     }
+    if (SteerToCutTarget(*character)) return;
     const Vector3 p = character->node().Position();
 
     // A target that stays out of reach (behind a prop, say) is given up.

@@ -40,6 +40,9 @@ public:
     static int ChooseCell(const FieldData& field, const Vector3& position, const Vector3& heading, const std::vector<std::uint8_t>& skip,
                           float minDistance);
 
+    // Something the saw must be held against (a chain of the chained truck), or false.
+    bool FindCutTarget(const Vector3& from, Vector3& out) const;
+
     bool HasTarget() const { return _target >= 0; }
     Vector3 TargetPosition() const { return _targetPosition; }
 
@@ -50,6 +53,8 @@ private:
     bool ClickCoveringDialogue();
     void Steer(const Vector3& direction);
     void Release();
+    // Holds the saw against a cut target; false when there is none.
+    bool SteerToCutTarget(CharacterControll& character);
 
     bool _touching = false;
     Vector2 _touchOrigin{0};
