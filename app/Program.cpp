@@ -263,12 +263,19 @@ int RunProgram(const ProgramOptions& o) {
         const std::string extra = RunReport::SummaryFields();
         world.Quit();
         Services::Shutdown();
-        StoredSettings::Close();
+        const std::string store = StoredSettings::Path();
+        // The last save of the run: progress the summary reports but the disk does not hold is a
+        // failed run.
+        const bool saved = StoredSettings::Close();
+        if (!saved) {
+            std::cerr << "grassroad: the progress could not be saved to " << store << ": " << StoredSettings::SaveError() << "\n";
+            exitCode = kExitFailure;
+        }
         if (Application::Failed()) exitCode = kExitFailure;
         if (o.fields && RunReport::Counter("fields") < *o.fields && exitCode == kExitDone) exitCode = kExitFieldsNotReached;
         if (batch || o.frames || o.seconds || o.fields) {
-            std::printf("summary: frames=%llu seconds=%.2f%s%s\n", static_cast<unsigned long long>(frames), seconds,
-                        extra.empty() ? "" : " ", extra.c_str());
+            std::printf("summary: frames=%llu seconds=%.2f%s%s saved=%d\n", static_cast<unsigned long long>(frames), seconds,
+                        extra.empty() ? "" : " ", extra.c_str(), saved ? 1 : 0);
             std::fflush(stdout);
         }
     }

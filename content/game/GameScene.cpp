@@ -4,6 +4,7 @@
 #include "content/game/GameChannels.h"
 #include "content/hud/HudContent.h"
 #include "content/game/LevelDesign.h"
+#include "content/game/SaveNotice.h"
 #include "content/grass/GrassContent.h"
 #include "content/player/PlayerContent.h"
 #include "content/world/WorldContent.h"
@@ -58,6 +59,7 @@ void BuildGameScene(Scene& scene) {
     // The character starts at the beginning of the first field.
     const player::PlayerNodes playerNodes = player::AddPlayer(world, Vector3(5.0f, 0, -3.0f));
     grass::AddSunAndFog(world);
+    BuildSaveNotice(world);
     const LevelManager::Channels channels = LevelManagerChannels(world);
     world.Construct("LevelManager", [&](Node& node) {
         auto* manager = node.AddComponent<LevelManager>();

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include <unordered_set>
 #include <variant>
 #include <vector>
+
+#include <unistd.h>
 
 namespace gr {
 namespace {
@@ -46,7 +50,9 @@ struct Store {
     std::unordered_set<std::string, KeyHash, std::equal_to<>> dirty;
     // DeleteAll since the last Save: the table is emptied before the dirty keys are written.
     bool clearAll = false;
-    bool lastSaveFailed = false;
+    // Why the last Save failed ("" after a Save that wrote everything).
+    std::string saveError;
+    int injectedFailure = 0;  // tests: the SQLite result every write then fails with
 
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
@@ -74,7 +80,7 @@ void CloseDb(Store& s) {
     s.db = nullptr;
     s.path.clear();
     s.clearAll = false;
-    s.lastSaveFailed = false;
+    s.saveError.clear();
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -84,73 +90,118 @@ std::string Text(sqlite3_stmt* st, int col) {
     return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string();
 }
 
-// Runs a one-column query and returns its rows, or the error it failed with.
-std::variant<std::vector<std::string>, std::string> Rows(sqlite3* db, const char* sql) {
+// Why a database could not be used: `damaged` when the file itself is broken (SQLite finds it
+// corrupt or not a database, or its table is not ours or breaks the table's contract), else an
+// error of the system around it (a full disk, an I/O error, a read-only file or folder, a missing
+// permission, another process holding it), which leaves the file as it is.
+struct Problem {
+    bool damaged = false;
+    std::string why;
+};
+
+bool IsDamageCode(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+// What went wrong on `db`, in words a player can act on, and whether it means the file is broken.
+Problem Failure(sqlite3* db, int rc) {
+    Problem p{IsDamageCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    if (p.damaged) return p;
+    const int sys = db ? sqlite3_system_errno(db) : 0;
+    switch (rc & 0xff) {
+        case SQLITE_FULL: p.why += " (the disk is full)"; break;
+        case SQLITE_READONLY: p.why += " (the file or its folder is read-only)"; break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: p.why += " (another program holds it)"; break;
+        default:
+            if (sys != 0) p.why += std::string(" (") + std::strerror(sys) + ")";
+            break;
+    }
+    return p;
+}
+
+Problem Damaged(std::string why) { return {true, std::move(why)}; }
+
+// Runs a one-column query and returns its rows, or why it failed.
+std::variant<std::vector<std::string>, Problem> Rows(sqlite3* db, const char* sql) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::string e = sqlite3_errmsg(db);
+    if (int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr); rc != SQLITE_OK) {
+        Problem p = Failure(db, sqlite3_extended_errcode(db));
         sqlite3_finalize(st);
-        return e;
+        return p;
     }
     std::vector<std::string> rows;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) rows.push_back(Text(st, 0));
-    std::string e = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db);
+    std::optional<Problem> p;
+    if (rc != SQLITE_DONE) p = Failure(db, sqlite3_extended_errcode(db));
     sqlite3_finalize(st);
-    if (!e.empty()) return e;
+    if (p) return *p;
     return rows;
 }
 
 // Checks that `db` is a sound settings database and reads its values. Reads only: a damaged
 // file is left exactly as it was. Returns why the file cannot be used, or nothing.
-std::optional<std::string> ReadSettings(sqlite3* db, std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>& out) {
+std::optional<Problem> ReadSettings(sqlite3* db, std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>& out) {
     auto check = Rows(db, "PRAGMA integrity_check");
-    if (auto* e = std::get_if<std::string>(&check)) return *e;
+    if (auto* e = std::get_if<Problem>(&check)) return *e;
     auto& lines = std::get<0>(check);
-    if (lines.empty() || lines[0] != "ok") return "integrity check failed: " + (lines.empty() ? std::string("no answer") : lines[0]);
+    if (lines.empty() || lines[0] != "ok") return Damaged("integrity check failed: " + (lines.empty() ? std::string("no answer") : lines[0]));
 
     auto tables = Rows(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-    if (auto* e = std::get_if<std::string>(&tables)) return *e;
+    if (auto* e = std::get_if<Problem>(&tables)) return *e;
     bool hasSettings = false;
     for (auto& t : std::get<0>(tables)) hasSettings |= t == "settings";
     if (!hasSettings) {
         // An empty database is a fresh store (a first run killed before the table was made);
         // any other database is not ours to write into.
-        if (!std::get<0>(tables).empty()) return std::string("it holds no settings table");
+        if (!std::get<0>(tables).empty()) return Damaged("it holds no settings table");
         return std::nullopt;
     }
 
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('settings') ORDER BY cid", -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        return std::string(sqlite3_errmsg(db));
+        return Failure(db, sqlite3_extended_errcode(db));
     }
     std::vector<std::pair<std::string, int>> columns;
     while (sqlite3_step(st) == SQLITE_ROW) columns.emplace_back(Text(st, 0), sqlite3_column_int(st, 1));
     sqlite3_finalize(st);
     const std::vector<std::pair<std::string, int>> expected{{"key", 1}, {"kind", 0}, {"value", 0}};
-    if (columns != expected) return std::string("the settings table has unexpected columns");
+    if (columns != expected) return Damaged("the settings table has unexpected columns");
 
     if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        return std::string(sqlite3_errmsg(db));
+        return Failure(db, sqlite3_extended_errcode(db));
     }
+    // Every row must keep the table's contract, whatever constraints the file's table has: a
+    // text key, a known kind, and a value that reads as that kind. A row that breaks it means
+    // someone else wrote the file, and what it holds cannot be trusted as a save.
+    std::optional<Problem> problem;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while (!problem && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const int keyType = sqlite3_column_type(st, 0), kindType = sqlite3_column_type(st, 1), valueType = sqlite3_column_type(st, 2);
         std::string key = Text(st, 0), kind = Text(st, 1);
-        if (kind == "int") {
-            auto v = sqlite3_column_int64(st, 2);
-            out[std::move(key)] = static_cast<int>(std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
+        const std::string row = "the row '" + key + "'";
+        if (keyType == SQLITE_NULL) problem = Damaged("a row has no key");
+        else if (kindType != SQLITE_TEXT || (kind != "int" && kind != "float" && kind != "string"))
+            problem = Damaged(row + " has the unknown kind '" + (kindType == SQLITE_NULL ? std::string("NULL") : kind) + "'");
+        else if (valueType == SQLITE_NULL) problem = Damaged(row + " has no value");
+        else if (kind == "int") {
+            if (valueType != SQLITE_INTEGER) problem = Damaged(row + " holds a value that is not a whole number");
+            else out[std::move(key)] = static_cast<int>(std::clamp<sqlite3_int64>(sqlite3_column_int64(st, 2), INT32_MIN, INT32_MAX));
         } else if (kind == "float") {
-            out[std::move(key)] = static_cast<float>(sqlite3_column_double(st, 2));
+            if (valueType != SQLITE_FLOAT && valueType != SQLITE_INTEGER) problem = Damaged(row + " holds a value that is not a number");
+            else out[std::move(key)] = static_cast<float>(sqlite3_column_double(st, 2));
         } else {
-            out[std::move(key)] = Text(st, 2);
+            if (valueType != SQLITE_TEXT) problem = Damaged(row + " holds a value that is not a text");
+            else out[std::move(key)] = Text(st, 2);
         }
     }
-    std::optional<std::string> err;
-    if (rc != SQLITE_DONE) err = std::string(sqlite3_errmsg(db));
+    if (!problem && rc != SQLITE_DONE) problem = Failure(db, sqlite3_extended_errcode(db));
     sqlite3_finalize(st);
-    return err;
+    return problem;
 }
 
 std::string UtcStamp() {
@@ -196,27 +247,37 @@ bool Prepare(Store& s, const char* sql, sqlite3_stmt** st) { return sqlite3_prep
 enum class OpenOutcome { Ok, Damaged, Failed };
 
 // Opens `file`, checks it and loads it into `loaded`. On Damaged or Failed, `why` says why and
-// the connection is closed.
+// the connection is closed; only Damaged means the file itself is broken.
 OpenOutcome TryOpen(Store& s, const fs::path& file, std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>& loaded, std::string& why) {
-    std::error_code ec;
-    const bool existed = fs::exists(file, ec);
+    // The store writes its log and journal next to the file: a folder it cannot write into
+    // would let the game play on and lose everything at the first save.
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        why = "the folder " + folder.string() + " is not writable (" + std::strerror(errno) + ")";
+        return OpenOutcome::Failed;
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        Problem p = Failure(db, db ? sqlite3_extended_errcode(db) : rc);
+        why = p.why;
         sqlite3_close(db);
-        return existed ? OpenOutcome::Damaged : OpenOutcome::Failed;
+        return p.damaged ? OpenOutcome::Damaged : OpenOutcome::Failed;
     }
+    sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 1000);
     // While the file is being checked, closing must not checkpoint a write-ahead log into it:
     // a damaged file is moved aside byte for byte.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (auto bad = ReadSettings(db, loaded)) {
-        why = *bad;
-        // A file another process holds locked is in use, not damaged: it stays where it is.
-        const int code = sqlite3_errcode(db) & 0xff;
+        why = bad->why;
         sqlite3_close(db);
-        return code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenOutcome::Failed : OpenOutcome::Damaged;
+        return bad->damaged ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        why = "the file is read-only (" + std::string(::access(file.c_str(), W_OK) != 0 ? std::strerror(errno) : "opened read-only") + ")";
+        sqlite3_close(db);
+        return OpenOutcome::Failed;
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
@@ -230,7 +291,7 @@ OpenOutcome TryOpen(Store& s, const fs::path& file, std::unordered_map<std::stri
         Log::Warning("stored settings: {} cannot use a write-ahead log; using a rollback journal", file.string());
     if (!Exec(db, "PRAGMA synchronous=FULL") || !Exec(db, kCreateTable) || !Prepare(s, kUpsert, &s.upsert) ||
         !Prepare(s, kDelete, &s.remove) || !Prepare(s, kDeleteAll, &s.removeAll)) {
-        why = sqlite3_errmsg(db);
+        why = Failure(db, sqlite3_extended_errcode(db)).why;
         CloseDb(s);
         return OpenOutcome::Failed;
     }
@@ -309,7 +370,7 @@ Result<void> StoredSettings::Open(const std::string& dataDir) {
     if (outcome == OpenOutcome::Damaged) {
         std::string moveError;
         auto aside = MoveAside(file, moveError);
-        if (!aside) return Fail("stored settings: " + file.string() + " is unreadable (" + why + ") and cannot be moved aside: " + moveError);
+        if (!aside) return Fail("stored settings: " + file.string() + " is damaged (" + why + ") and cannot be moved aside: " + moveError);
         Log::Error("stored settings: {} is damaged ({}); moved it aside as {} and started from an empty store", file.string(), why,
                    aside->string());
         loaded.clear();
@@ -329,11 +390,14 @@ Result<void> StoredSettings::Open(const std::string& dataDir) {
     return {};
 }
 
-void StoredSettings::Close() {
+bool StoredSettings::Close() {
     auto& s = S();
-    if (!s.db) return;
-    Save();
+    if (!s.db) return true;
+    const bool saved = Save();
+    const std::string error = s.saveError;
     CloseDb(s);
+    s.saveError = error;
+    return saved;
 }
 
 bool StoredSettings::IsOpen() { return S().db != nullptr; }
@@ -378,31 +442,63 @@ void StoredSettings::DeleteAll() {
     if (s.db) s.clearAll = true;
 }
 
-void StoredSettings::Save() {
+bool StoredSettings::Save() {
     auto& s = S();
-    if (!s.db || (s.dirty.empty() && !s.clearAll)) return;
+    if (!s.db || (s.dirty.empty() && !s.clearAll)) return s.saveError.empty() || !s.db;
     bool ok = Exec(s.db, "BEGIN IMMEDIATE");
     if (ok && s.clearAll) ok = Step(s.removeAll);
     for (auto it = s.dirty.begin(); ok && it != s.dirty.end(); ++it) ok = WriteKey(s, *it);
+    std::string why;
+    if (ok && s.injectedFailure != 0) {
+        ok = false;
+        why = sqlite3_errstr(s.injectedFailure);
+    }
     if (ok) ok = Exec(s.db, "COMMIT");
     if (!ok) {
-        std::string why = sqlite3_errmsg(s.db);
+        if (why.empty()) why = Failure(s.db, sqlite3_extended_errcode(s.db)).why;
         if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
-        // Logged once per run of failures: a full disk would otherwise log on every pause.
-        if (!s.lastSaveFailed) Log::Error("stored settings: cannot save to {}: {}; the changes are kept for the next save", s.path, why);
-        s.lastSaveFailed = true;
-        return;
+        // Logged once per run of failures: a full disk would otherwise log on every save.
+        if (s.saveError.empty()) Log::Error("stored settings: cannot save to {}: {}; the changes are kept for the next save", s.path, why);
+        s.saveError = why;
+        return false;
     }
-    s.lastSaveFailed = false;
+    if (!s.saveError.empty()) Log::Info("stored settings: saved to {} again", s.path);
+    s.saveError.clear();
     s.dirty.clear();
     s.clearAll = false;
+    return true;
 }
+
+const std::string& StoredSettings::SaveError() { return S().saveError; }
+
+Result<std::string> StoredSettings::KeepCopy(std::string_view label) {
+    auto& s = S();
+    if (!s.db) return Fail("stored settings: no open file to copy");
+    const std::string base = s.path + "." + std::string(label) + "-" + UtcStamp();
+    std::string target = base;
+    for (int n = 1; NameTaken(target); ++n) target = base + "-" + std::to_string(n);
+    // A copy of what is committed, in one self-contained file.
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(s.db, "VACUUM INTO ?1", -1, &st, nullptr) == SQLITE_OK && Bind(st, 1, target);
+    if (ok) ok = sqlite3_step(st) == SQLITE_DONE;
+    std::string why = ok ? "" : Failure(s.db, sqlite3_extended_errcode(s.db)).why;
+    sqlite3_finalize(st);
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(target, ec);
+        return Fail("stored settings: cannot copy " + s.path + " to " + target + ": " + why);
+    }
+    return target;
+}
+
+void StoredSettings::InjectWriteFailureForTesting(int sqliteResult) { S().injectedFailure = sqliteResult; }
 
 void StoredSettings::ResetForTesting() {
     auto& s = S();
     CloseDb(s);
     s.values.clear();
     s.dirty.clear();
+    s.injectedFailure = 0;
 }
 
 }  // namespace gr

@@ -6,8 +6,12 @@
 //
 // Reading a key as another kind than it was stored gives the default, as for a missing key;
 // setting it as another kind replaces the old value and its kind.
-// A damaged or unreadable settings.db is renamed aside (settings.db.damaged-<UTC time>),
-// reported once as an error, and the store starts empty: the old file is never overwritten.
+// A damaged settings.db (SQLite finds it corrupt or not a database, its table is not ours, or a
+// row breaks the table's contract) is renamed aside with its companion files
+// (settings.db.damaged-<UTC time>), reported once as an error, and the store starts empty: the
+// old file is never overwritten. Any other failure to open (a full disk, an I/O error, a
+// read-only file or folder, a missing permission, a file held by another program) is an error
+// that leaves the file exactly as it was.
 // Main thread only: the store has no lock.
 #include "engine/core/Result.h"
 
@@ -24,7 +28,8 @@ public:
     // else comes from the file. Returns an error only when the folder cannot hold a database.
     static Result<void> Open(const std::string& dataDir);
     // Writes what is unsaved, then closes the database. The values stay readable in memory.
-    static void Close();
+    // Returns false when the last changes could not be written (SaveError says why).
+    static bool Close();
     static bool IsOpen();
     // The path of the open database ("" when in memory).
     static std::string Path();
@@ -39,12 +44,20 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     // Writes every change since the last Save in one transaction (a flush). Does nothing while
-    // in memory. A failed write is logged and the changes stay pending for the next Save.
-    static void Save();
+    // in memory. A failed write is logged once per run of failures and the changes stay pending
+    // for the next Save. Returns whether nothing is left unwritten.
+    static bool Save();
+    // Why the last Save failed; empty once a Save has written everything.
+    static const std::string& SaveError();
+    // Copies what the open file holds to <settings.db>.<label>-<UTC time> and returns that path.
+    static Result<std::string> KeepCopy(std::string_view label);
 
     // Tests: drops the database connection without saving (as a killed process would) and
     // empties the store.
     static void ResetForTesting();
+    // Tests: every Save fails before its commit as if SQLite answered `sqliteResult` (0: no
+    // longer). Kept until ResetForTesting.
+    static void InjectWriteFailureForTesting(int sqliteResult);
 };
 
 }  // namespace gr

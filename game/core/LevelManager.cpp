@@ -325,6 +325,10 @@ void LevelManager::AutoSave() {
     StoredSettings::SetInt("StartCounter", _levelCounter);
     StoredSettings::SetFloat("CurrentPetEnergy", _currentPetEnergy);
     SaveEquippedItems();
+    // Committed at once, one transaction per save point: what the player was just shown (a
+    // completed field, a purchase) survives the game being killed a moment later. A failed
+    // commit keeps the changes for the next save point.
+    StoredSettings::Save();
 }
 
 void LevelManager::RateUsDialogue() {

@@ -179,8 +179,8 @@ public:
     const Texture2DPtr& GetClearTexture();
 
     // --- saving ----------------------------------------------------------------------------
-    // Writes the run's keys (does not flush). Also called by other subsystems right after they
-    // change what is saved.
+    // Writes the run's keys and commits them to disk in one transaction. Also called by other
+    // subsystems right after they change what is saved (a purchase, equipment, a gain).
     void AutoSave();
     // Called at each field completion: raises the rate-us channel at most once a day until the
     // player has rated.

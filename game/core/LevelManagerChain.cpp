@@ -232,12 +232,6 @@ void LevelManager::CheckCurrentField() {
     const int completedLevel = Level();
     Raise(_fieldCompleted, completedLevel);
     RunReport::Increment("fields");
-    {
-        char line[160];
-        std::snprintf(line, sizeof line, "field %d completed in %.1f s (stars %d, money %d, vegetables %d)", completedLevel,
-                      static_cast<double>(LevelTimer), _starsCount, _moneysCount, _vegetableCount);
-        RunReport::Progress(line);
-    }
 
     GrassGenerator* done = FieldAt(CurrentFieldIndex);
     SetCamera(done, false);
@@ -246,6 +240,13 @@ void LevelManager::CheckCurrentField() {
 
     ++CurrentFieldIndex;
     AutoSave();
+    {
+        // Told once the field is on disk: a run killed after this line keeps the field.
+        char line[160];
+        std::snprintf(line, sizeof line, "field %d completed in %.1f s (stars %d, money %d, vegetables %d)", completedLevel,
+                      static_cast<double>(LevelTimer), _starsCount, _moneysCount, _vegetableCount);
+        RunReport::Progress(line);
+    }
 
     GrassGenerator* current = FieldAt(CurrentFieldIndex);
     if (current) current->EnableFence();

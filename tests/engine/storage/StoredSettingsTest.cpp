@@ -303,6 +303,13 @@ void MakeSettingsDb(const fs::path& p, int rows) {
     RawExec(p, sql);
 }
 
+// A settings table without the CHECK and NOT NULL constraints, holding one good row and `row`.
+void LooseTable(const fs::path& p, const std::string& row) {
+    RawExec(p, "CREATE TABLE settings(key TEXT PRIMARY KEY, kind TEXT, value);"
+               "INSERT INTO settings VALUES('key0', 'int', 1);"
+               "INSERT INTO settings VALUES" + row + ";");
+}
+
 struct DamageCase {
     const char* name;
     void (*make)(const fs::path& db);
@@ -330,6 +337,15 @@ const DamageCase kDamage[] = {
      }},
     {"wrong schema", [](const fs::path& p) { RawExec(p, "CREATE TABLE settings(key TEXT PRIMARY KEY, value); INSERT INTO settings VALUES('a', 1);"); }},
     {"another program's database", [](const fs::path& p) { RawExec(p, "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('keep me');"); }},
+    // Rows that break the table's contract, in a table written without its constraints.
+    {"unknown kind", [](const fs::path& p) { LooseTable(p, "('Level', 'number', 5)"); }},
+    {"NULL kind", [](const fs::path& p) { LooseTable(p, "('Level', NULL, 5)"); }},
+    {"NULL value", [](const fs::path& p) { LooseTable(p, "('Level', 'int', NULL)"); }},
+    {"NULL key", [](const fs::path& p) { LooseTable(p, "(NULL, 'int', 5)"); }},
+    {"int that is text", [](const fs::path& p) { LooseTable(p, "('Level', 'int', 'five')"); }},
+    {"int that is a fraction", [](const fs::path& p) { LooseTable(p, "('Level', 'int', 2.5)"); }},
+    {"float that is text", [](const fs::path& p) { LooseTable(p, "('CurrentPetEnergy', 'float', 'full')"); }},
+    {"string that is a blob", [](const fs::path& p) { LooseTable(p, "('AppVersion', 'string', x'00ff')"); }},
 };
 
 class DamagedSettingsTest : public StoredSettingsTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -421,6 +437,86 @@ TEST_F(StoredSettingsTest, AFolderThatCannotHoldADatabaseIsAnError) {
     EXPECT_FALSE(StoredSettings::IsOpen());
     StoredSettings::SetInt("still", 1);
     EXPECT_EQ(StoredSettings::GetInt("still"), 1);
+}
+
+TEST_F(StoredSettingsTest, AnOpenFailureThatIsNotDamageLeavesTheFileWhereItIs) {
+    // A settings.db SQLite cannot open as a file (here a folder in its place) is an error of the
+    // system around the store, not a damaged save: nothing is renamed.
+    fs::create_directories(DbPath() / "inside");
+    auto r = StoredSettings::Open(dir.Str());
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.Message().find(DbPath().string()), std::string::npos) << r.Message();
+    EXPECT_FALSE(StoredSettings::IsOpen());
+    EXPECT_TRUE(fs::is_directory(DbPath() / "inside"));
+    EXPECT_TRUE(DamagedCopies(dir.Path()).empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(StoredSettingsTest, AFolderThatCannotBeWrittenIsAnErrorNotDamage) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder; the program test covers this as another user";
+    ASSERT_TRUE(StoredSettings::Open(dir.Str()));
+    StoredSettings::SetInt("Level", 4);
+    StoredSettings::Close();
+    StoredSettings::ResetForTesting();
+    const std::string before = ReadBytes(DbPath());
+    fs::permissions(dir.Path(), fs::perms::owner_write, fs::perm_options::remove);
+    auto r = StoredSettings::Open(dir.Str());
+    fs::permissions(dir.Path(), fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.Message().find("not writable"), std::string::npos) << r.Message();
+    EXPECT_EQ(r.Message().find("moved aside"), std::string::npos) << r.Message();
+    EXPECT_EQ(ReadBytes(DbPath()), before);
+    EXPECT_TRUE(DamagedCopies(dir.Path()).empty());
+}
+
+// A write that fails (a full disk, an I/O error) keeps the file as the last good save and the
+// changes in memory; it is reported once, and the next save that works writes everything.
+TEST_F(StoredSettingsTest, AFailedSaveKeepsTheLastSaveAndTheChangesAndIsReportedOnce) {
+    ASSERT_TRUE(StoredSettings::Open(dir.Str()));
+    StoredSettings::SetInt("Level", 1);
+    ASSERT_TRUE(StoredSettings::Save());
+    EXPECT_TRUE(StoredSettings::SaveError().empty());
+
+    StoredSettings::InjectWriteFailureForTesting(SQLITE_FULL);
+    StoredSettings::SetInt("Level", 2);
+    StoredSettings::SetString("CurrentItem", "saw_default");
+    EXPECT_FALSE(StoredSettings::Save());
+    EXPECT_NE(StoredSettings::SaveError().find("full"), std::string::npos) << StoredSettings::SaveError();
+    StoredSettings::SetInt("Level", 3);
+    EXPECT_FALSE(StoredSettings::Save());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(DbPath().string()), std::string::npos) << errors[0];
+    EXPECT_EQ(RawQuery(DbPath(), "SELECT value FROM settings WHERE key = 'Level'"), std::vector<std::string>{"1"});
+    EXPECT_EQ(StoredSettings::GetInt("Level"), 3);
+
+    StoredSettings::InjectWriteFailureForTesting(0);
+    EXPECT_TRUE(StoredSettings::Save());
+    EXPECT_TRUE(StoredSettings::SaveError().empty());
+    EXPECT_EQ(RawQuery(DbPath(), "SELECT value FROM settings WHERE key = 'Level'"), std::vector<std::string>{"3"});
+    EXPECT_EQ(RawQuery(DbPath(), "SELECT value FROM settings WHERE key = 'CurrentItem'"), std::vector<std::string>{"saw_default"});
+
+    // The last save of a run says whether it reached the disk.
+    StoredSettings::InjectWriteFailureForTesting(SQLITE_IOERR);
+    StoredSettings::SetInt("Level", 4);
+    EXPECT_FALSE(StoredSettings::Close());
+    EXPECT_FALSE(StoredSettings::SaveError().empty());
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(DamagedCopies(dir.Path()).empty());
+}
+
+TEST_F(StoredSettingsTest, KeepCopyWritesWhatTheFileHoldsUnderItsOwnName) {
+    ASSERT_TRUE(StoredSettings::Open(dir.Str()));
+    StoredSettings::SetInt("Level", 9);
+    ASSERT_TRUE(StoredSettings::Save());
+    StoredSettings::SetInt("Level", 0);  // not saved: the copy holds the file's 9
+    auto first = StoredSettings::KeepCopy("replaced");
+    auto second = StoredSettings::KeepCopy("replaced");
+    ASSERT_TRUE(first) << first.Message();
+    ASSERT_TRUE(second) << second.Message();
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(std::regex_match(fs::path(*first).filename().string(), std::regex(R"(settings\.db\.replaced-\d{8}T\d{6}Z)"))) << *first;
+    EXPECT_EQ(RawQuery(*first, "SELECT value FROM settings WHERE key = 'Level'"), std::vector<std::string>{"9"});
+    EXPECT_EQ(StoredSettings::GetInt("Level"), 0);
 }
 
 }  // namespace

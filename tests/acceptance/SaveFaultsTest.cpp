@@ -1,0 +1,245 @@
+// The real program against the faults of a phone's life: killed right after a field was
+// completed, a full disk, a read-only save, another copy on the same data folder.
+#include "support/TestWorld.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+RunResult RunCommand(const std::string& cmd) {
+    RunResult r;
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+RunResult RunGame(const std::string& args) { return RunCommand(std::string(GRASSROAD_BINARY) + " " + args); }
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// An integer key of the settings.db in `dir`, read past the program (-1 when missing).
+long long StoredInt(const fs::path& dir, const std::string& key) {
+    sqlite3* db = nullptr;
+    long long out = -1;
+    if (sqlite3_open_v2((dir / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1 AND kind = 'int'", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+bool HasDamagedCopy(const fs::path& dir) {
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) return true;
+    return false;
+}
+
+// The game, started in the background with its output on a pipe.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        _pid = fork();
+        if (_pid == 0) {
+            dup2(fds[1], 1);
+            dup2(fds[1], 2);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char*> argv{const_cast<char*>(GRASSROAD_BINARY)};
+            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(GRASSROAD_BINARY, argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        _out = fdopen(fds[0], "r");
+    }
+    ~Child() {
+        if (_pid > 0 && !_reaped) {
+            kill(_pid, SIGKILL);
+            Wait();
+        }
+        if (_out) fclose(_out);
+    }
+    // The next line of output, or nothing once the program closed it.
+    std::optional<std::string> Line() {
+        std::array<char, 4096> buf;
+        if (!_out || !std::fgets(buf.data(), buf.size(), _out)) return std::nullopt;
+        _seen += buf.data();
+        return std::string(buf.data());
+    }
+    void Kill(int signal) { kill(_pid, signal); }
+    int Wait() {
+        int status = 0;
+        waitpid(_pid, &status, 0);
+        _reaped = true;
+        return status;
+    }
+    const std::string& Seen() const { return _seen; }
+
+private:
+    pid_t _pid = -1;
+    FILE* _out = nullptr;
+    bool _reaped = false;
+    std::string _seen;
+};
+
+// A field the program has reported as completed is on disk at that moment: a kill -9 right after
+// the line loses nothing.
+TEST(SaveFaults, AKillRightAfterAFieldCompletedKeepsThatField) {
+    gr::test::TempDir dir;
+    // The longest frame time the program takes: the autopilot mows its first field in ~800 frames.
+    Child game({"--headless", "--autoplay", "--seed", "1", "--fixed-dt", "0.1", "--fields", "40", "--data-dir", dir.Str()});
+    const std::regex completed(R"(progress: field (\d+) completed .*\(stars (\d+), money (\d+),)");
+    int field = 0;
+    long long stars = -1, money = -1;
+    while (auto line = game.Line()) {
+        std::smatch m;
+        if (!std::regex_search(*line, m, completed)) continue;
+        field = std::stoi(m[1]);
+        stars = std::stoll(m[2]);
+        money = std::stoll(m[3]);
+        if (field == 1) break;
+    }
+    game.Kill(SIGKILL);
+    const int status = game.Wait();
+    ASSERT_EQ(field, 1) << game.Seen();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the kill:\n" << game.Seen();
+    // "Level" is the 0-based index of the field being mowed: after field 1 it is 1.
+    EXPECT_EQ(StoredInt(dir.Path(), "Level"), 1);
+    EXPECT_EQ(StoredInt(dir.Path(), "Stars"), stars);
+    EXPECT_EQ(StoredInt(dir.Path(), "Moneys"), money);
+    EXPECT_FALSE(HasDamagedCopy(dir.Path()));
+
+    // The next start goes on from there.
+    auto next = RunGame("--headless --seed 1 --frames 10 --data-dir " + dir.Str());
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_THAT(next.output, HasSubstr("level=2 stars=" + std::to_string(stars)));
+}
+
+// A save the program cannot write to is an error with the file left as it was: the player's
+// progress is never sent aside as "damaged" because of the disk or the access rights.
+TEST(SaveFaults, AReadOnlySaveOrFolderStopsTheRunAndKeepsTheFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the game as another user (root ignores file modes)";
+    if (RunCommand("setpriv --version").exitCode != 0) GTEST_SKIP() << "setpriv is not installed";
+    struct Case {
+        const char* name;
+        fs::perms folder, file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"read-only file", fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, "read-only"},
+        {"read-only folder", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec,
+         fs::perms::all, "not writable"},
+    };
+    for (const Case& c : cases) {
+        gr::test::TempDir root;
+        fs::permissions(root.Path(), fs::perms::all);
+        const fs::path dir = root.Path() / "data";
+        ASSERT_EQ(RunGame("--headless --seed 1 --frames 10 --data-dir " + dir.string()).exitCode, 0);
+        const std::string before = ReadBytes(dir / "settings.db");
+        fs::permissions(dir / "game.log", fs::perms::all);
+        fs::permissions(dir / "settings.db", c.file);
+        fs::permissions(dir, c.folder);
+
+        auto r = RunCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups " + std::string(GRASSROAD_BINARY) +
+                            " --headless --seed 1 --frames 10 --data-dir " + dir.string());
+        fs::permissions(dir, fs::perms::all);
+        EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.output;
+        EXPECT_THAT(r.output, HasSubstr(c.says)) << c.name;
+        EXPECT_THAT(r.output, HasSubstr(dir.string())) << c.name;
+        EXPECT_THAT(r.output, ::testing::Not(HasSubstr("moved aside"))) << c.name;
+        EXPECT_EQ(ReadBytes(dir / "settings.db"), before) << c.name;
+        EXPECT_FALSE(HasDamagedCopy(dir)) << c.name;
+    }
+}
+
+// A full disk, on a small file system of the test's own: at start-up the run stops and keeps the
+// file; during play the failed save is reported, the run ends with 1 and "saved=0", and the
+// last save that worked is still there.
+TEST(SaveFaults, AFullDiskStopsTheRunOrFailsItWithoutLosingTheLastSave) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount a small private tmpfs";
+    if (RunCommand("unshare -m true").exitCode != 0) GTEST_SKIP() << "no private mount namespace here (unshare -m)";
+    gr::test::TempDir dir;
+    const fs::path mnt = dir.Path() / "mnt", keep = dir.Path() / "keep", script = dir.Path() / "run.sh";
+    fs::create_directories(mnt);
+    fs::create_directories(keep);
+    const std::string bin = GRASSROAD_BINARY;
+    std::ofstream(script) << "set -u\n"
+                          << "mount -t tmpfs -o size=512k tmpfs " << mnt << " || exit 90\n"
+                          << "D=" << mnt << "/d; K=" << keep << "\n"
+                          // Full before the start: the run stops at once and the file stays.
+                          << bin << " --headless --seed 1 --frames 10 --data-dir $D > $K/first.txt 2>&1; echo first=$?\n"
+                          << "cp $D/settings.db $K/before.db\n"
+                          << "dd if=/dev/zero of=" << mnt << "/fill bs=4k 2>/dev/null\n"
+                          << bin << " --headless --seed 1 --frames 10 --data-dir $D > $K/full.txt 2>&1; echo full=$?\n"
+                          << "cmp -s $D/settings.db $K/before.db && echo unchanged\n"
+                          << "ls $D | grep -q damaged && echo damaged\n"
+                          << "rm " << mnt << "/fill\n"
+                          // Full during play: the disk fills once start-up has saved.
+                          << bin << " --headless --autoplay --seed 1 --fixed-dt 0.1 --fields 1 --data-dir $D > $K/play.txt 2>&1 &\n"
+                          << "P=$!; n=0\n"
+                          << "until [ -s $D/settings.db-wal ]; do sleep 0.01; n=$((n+1)); [ $n -gt 3000 ] && break; done\n"
+                          << "dd if=/dev/zero of=" << mnt << "/fill bs=4k 2>/dev/null\n"
+                          << "wait $P; echo play=$?\n"
+                          << "rm " << mnt << "/fill\n"
+                          << "cp $D/settings.db* $K/\n";
+    auto r = RunCommand("unshare -m sh " + script.string());
+    if (r.exitCode == 90 || r.output.find("first=") == std::string::npos) GTEST_SKIP() << "cannot mount a tmpfs here:\n" << r.output;
+    EXPECT_THAT(r.output, HasSubstr("first=0"));
+    EXPECT_THAT(r.output, HasSubstr("full=1"));
+    EXPECT_THAT(r.output, HasSubstr("unchanged"));
+    EXPECT_THAT(r.output, ::testing::Not(HasSubstr("damaged")));
+    EXPECT_THAT(ReadBytes(keep / "full.txt"), HasSubstr("disk"));
+
+    const std::string play = ReadBytes(keep / "play.txt");
+    EXPECT_THAT(r.output, HasSubstr("play=1")) << play;
+    EXPECT_THAT(play, HasSubstr("cannot save"));
+    EXPECT_THAT(play, HasSubstr("saved=0"));
+    EXPECT_THAT(play, HasSubstr("the progress could not be saved"));
+    // Start-up's save, made before the disk filled, is there: the second start counted (the full one never opened the store).
+    EXPECT_EQ(StoredInt(keep, "StartCounter"), 2) << play;
+}
+
+}  // namespace
