@@ -4,6 +4,7 @@
 #include "content/grass/GrassContent.h"
 #include "content/player/PlayerParts.h"
 #include "content/sounds/GameSounds.h"
+#include "content/sounds/SoundSets.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
@@ -13,7 +14,7 @@
 #include "game/core/GameEventListener.h"
 #include "game/core/Layers.h"
 #include "game/grass/FrustumCulling.h"
-#include "game/grass/LoopSoundHandler.h"
+#include "game/ui/LoopSoundHandler.h"
 #include "game/grass/MowingSoundHandler.h"
 #include "game/grass/ShadowBlit.h"
 #include "game/inventory/InventoryCollection.h"
@@ -169,17 +170,18 @@ void BuildCharacter(Node& root, const PlayerDesign& design, InventoryItem* defau
     source->PlayOnAwake = false;
     // The saw's loop has a source of its own, so the one-shots of the character never cut it.
     {
-        SynthesizeSounds(w);
+        LoadSoundSets(w);
         Node* mowing = w.CreateNode("MowingSound", &root);
+        mowing->SetActive(false);
         auto* loopSource = mowing->AddComponent<AudioSource>();
         loopSource->PlayOnAwake = false;
-        loopSource->SetClip(FindSound(w, "saw_loop"));
         loopSource->SetLoop(true);
         auto* loop = mowing->AddComponent<LoopSoundHandler>();
-        loop->SetSource(loopSource);
         // Under the footsteps and pickups: the saw is heard all the time while mowing.
-        loop->_volume = 0.35f;
+        loop->_idleSound = Ref<AudioClipsData>(FindSoundSet(w, "saw"));
+        loop->SwitchOn = false;
         mowing->AddComponent<MowingSoundHandler>();
+        mowing->SetActive(true);
     }
     auto* shadow = root.AddComponent<BlobShadow>();
     shadow->radius = 0.75f;

@@ -1,6 +1,7 @@
 #include "game/grass/MowingSoundHandler.h"
 
-#include "game/grass/LoopSoundHandler.h"
+#include "game/ui/LoopSoundHandler.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/scene/World.h"
 #include "game/player/CharacterControll.h"
 
@@ -13,7 +14,7 @@ void MowingSoundHandler::Update() {
     if (!loop) return;
     CharacterControll* character = GetComponentInParent<CharacterControll>();
     if (!character) character = GetWorld().FindObjectOfType<CharacterControll>();
-    loop->SetOn(character && character->IsMowing);
+    loop->SwitchOn = character && character->IsMowing;
 }
 
 }  // namespace gr

@@ -6,7 +6,8 @@
 #include "engine/input/Input.h"
 #include "engine/scene/World.h"
 #include "game/core/LevelManager.h"
-#include "game/grass/LoopSoundHandler.h"
+#include "game/ui/LoopSoundHandler.h"
+#include "game/ui/AudioClipsData.h"
 #include "game/grass/MowingSoundHandler.h"
 #include "game/player/CharacterControll.h"
 #include "support/TestWorld.h"
@@ -67,14 +68,14 @@ TEST_F(GameAsPlayed, TheSawsLoopSoundsWhileTheCharacterMowsAndFadesWhenItStops) 
     Run(1.0f);
     ASSERT_TRUE(character->IsMowing);
     EXPECT_TRUE(source->isPlaying());
-    EXPECT_NEAR(source->Volume(), loop->_volume, 1e-4f);
+    ASSERT_TRUE(loop->_idleSound);
+    EXPECT_NEAR(source->Volume(), loop->_idleSound->_volume, 1e-4f);
 
     // The character coasts to a stop (about 2.3 s), then the loop fades out.
     Key(gr::Key::Up, false);
     Run(4.0f);
     ASSERT_FALSE(character->IsMowing);
-    EXPECT_EQ(source->Volume(), 0.0f);
-    EXPECT_FALSE(source->isPlaying());
+    EXPECT_LT(source->Volume(), 1e-3f);
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include "game/player/CharacterControll.h"
 #include "game/ui/AudioClipsData.h"
 #include "game/ui/LevelSoundsHandler.h"
+#include "game/ui/LoopSoundHandler.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace gr::test {
 namespace {
@@ -137,6 +140,36 @@ TEST_F(SoundsTest, ALoopedSoundPlaysItsSetAndClampsTheVolumeItIsGiven) {
         EXPECT_FLOAT_EQ(source->Volume(), heard) << asked;
     }
     world.System<AudioSystem>().RecordInto(nullptr);
+}
+
+TEST_F(SoundsTest, ALoopFadesInWithinAFrameAndOutByASixthAFrame) {
+    AudioClipsData* saw = Set("saw", {"saw_loop"});
+    saw->_volume = 0.5f;
+    Node* n = world.CreateNode("loop");
+    n->SetActive(false);
+    auto* source = n->AddComponent<AudioSource>();
+    source->PlayOnAwake = false;
+    source->SetLoop(true);
+    auto* loop = n->AddComponent<LoopSoundHandler>();
+    loop->_idleSound = Ref<AudioClipsData>(saw);
+    loop->SwitchOn = false;
+    n->SetActive(true);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->Volume(), 0.0f);
+    loop->SwitchOn = true;
+    Step(world, 1, 1.0f / 60);
+    EXPECT_FLOAT_EQ(loop->_volume, 1.0f);
+    EXPECT_FLOAT_EQ(source->Volume(), 0.5f);
+    // At 60 frames a second each frame keeps five sixths of the level: 16 % after 10 frames.
+    loop->SwitchOn = false;
+    Step(world, 10, 1.0f / 60);
+    EXPECT_NEAR(loop->_volume, std::pow(5.0f / 6.0f, 10.0f), 1e-3f);
+    EXPECT_NEAR(source->Volume(), 0.5f * loop->_volume, 1e-4f);
+    EXPECT_TRUE(source->isPlaying()) << "the loop keeps playing while faded out";
+    // Enabling again starts silent.
+    n->SetActive(false);
+    n->SetActive(true);
+    EXPECT_EQ(loop->_volume, 0.0f);
 }
 
 }  // namespace
