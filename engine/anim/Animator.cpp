@@ -158,7 +158,7 @@ void Animator::BindClip(const AnimationClip* clip) {
                 case TrackProperty::Weight:
                     b.name = t.propertyName;
                     for (auto& comp : n->Components())
-                        if (auto* sink = dynamic_cast<AnimatedProperties*>(comp.get())) {
+                        if (auto* sink = dynamic_cast<AnimatedProperties*>(comp.get()); sink && !comp->IsDestroyed()) {
                             b.sink = sink;
                             b.sinkOwner = comp.get();
                             break;
@@ -746,7 +746,7 @@ void Animator::RestoreIK() {
 void Animator::RunIK() {
     bool any = false;
     for (auto& comp : GetNode()->Components())
-        if (dynamic_cast<AnimatorIKReceiver*>(comp.get())) { any = true; break; }
+        if (dynamic_cast<AnimatorIKReceiver*>(comp.get()) && !comp->IsDestroyed()) { any = true; break; }
     if (!any) return;
 
     // Goals start each pass where the limbs are, with no weight.

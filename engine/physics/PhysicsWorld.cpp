@@ -402,7 +402,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
     // The nearest body above; a body enabled later finds it again.
     for (Node* n = c->GetNode(); n && !c->_body; n = n->Parent())
         for (auto& comp : n->Components())
-            if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->InWorld()) {
+            if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && !b->IsDestroyed() && b->InWorld()) {
                 c->_body = b;
                 break;
             }
@@ -591,7 +591,7 @@ void PhysicsWorld::ResolveBodies() {
         Rigidbody* found = nullptr;
         for (Node* n = c->GetNode(); n && !found; n = n->Parent())
             for (auto& comp : n->Components())
-                if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->_physics == this) {
+                if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && !b->IsDestroyed() && b->_physics == this) {
                     found = b;
                     break;
                 }

@@ -6,8 +6,6 @@ namespace gr {
 namespace {
 thread_local RoutineTask* g_currentTask = nullptr;
 thread_local RoutineScheduler* g_currentScheduler = nullptr;
-thread_local std::uint64_t g_fixedCount = 0;
-thread_local std::uint64_t g_eofCount = 0;
 }  // namespace
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
@@ -39,7 +37,10 @@ void WaitAwaiter::await_suspend(std::coroutine_handle<> h) noexcept {
 RoutineTask* RoutineScheduler::CurrentTask() { return g_currentTask; }
 
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& t : _tasks) {
+    // By index with a held task: a local's destructor in a routine frame may start a routine.
+    _resuming = true;
+    for (std::size_t i = 0; i < _tasks.size(); ++i) {
+        std::shared_ptr<RoutineTask> t = _tasks[i];
         if (t->root) t->root.destroy();
         t->root = {};
         t->finished = true;
@@ -53,8 +54,8 @@ void RoutineScheduler::Register(RoutineTask& t, WaitKind kind, double seconds, s
     switch (kind) {
         case WaitKind::Seconds: t.until = _scaledTime + seconds; t.readyFrame = _frame + 1; break;
         case WaitKind::RealSeconds: t.until = _unscaledTime + seconds; t.readyFrame = _frame + 1; break;
-        case WaitKind::FixedTick: t.readyFrame = g_fixedCount + 1; break;
-        case WaitKind::EndOfFrame: t.readyFrame = g_eofCount + 1; break;
+        case WaitKind::FixedTick: t.readyFrame = _fixedTicks + 1; break;
+        case WaitKind::EndOfFrame: t.readyFrame = _endOfFrames + 1; break;
         default: t.readyFrame = _frame + 1; break;
     }
 }
@@ -108,8 +109,13 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAll(Component* owner) {
+    // By index, with the task held and sweeping put off: destroying a routine frame runs its
+    // locals' destructors, which may start (or stop) routines and so change the list.
     bool any = false;
-    for (auto& t : _tasks) {
+    const bool outer = !_resuming;
+    _resuming = true;
+    for (std::size_t i = 0; i < _tasks.size(); ++i) {
+        std::shared_ptr<RoutineTask> t = _tasks[i];
         if (t->owner != owner || t->finished) continue;
         t->stopped = true;
         if (t->running) continue;
@@ -119,9 +125,10 @@ void RoutineScheduler::StopAll(Component* owner) {
         t->predicate = nullptr;
         any = true;
     }
-    if (any) {
-        _needsSweep = true;
-        if (!_resuming) Sweep();
+    if (any) _needsSweep = true;
+    if (outer) {
+        _resuming = false;
+        Sweep();
     }
 }
 
@@ -158,8 +165,7 @@ void RoutineScheduler::ResumeFrame(std::uint64_t frame, double scaledTime, doubl
 }
 
 void RoutineScheduler::ResumeFixed() {
-    ++g_fixedCount;
-    std::uint64_t step = g_fixedCount;
+    std::uint64_t step = ++_fixedTicks;
     bool outer = !_resuming;
     _resuming = true;
     _scratch.assign(_tasks.begin(), _tasks.end());
@@ -176,8 +182,7 @@ void RoutineScheduler::ResumeFixed() {
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
-    ++g_eofCount;
-    std::uint64_t n = g_eofCount;
+    std::uint64_t n = ++_endOfFrames;
     bool outer = !_resuming;
     _resuming = true;
     _scratch.assign(_tasks.begin(), _tasks.end());

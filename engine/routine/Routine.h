@@ -180,6 +180,10 @@ private:
     bool _needsSweep = false;
     double _scaledTime = 0, _unscaledTime = 0;
     std::uint64_t _frame = 0;
+    // Fixed steps and ends of frame this scheduler's world has run: what FixedTick and EndOfFrame
+    // waits count.
+    std::uint64_t _fixedTicks = 0;
+    std::uint64_t _endOfFrames = 0;
 };
 
 }  // namespace gr

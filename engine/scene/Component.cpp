@@ -11,7 +11,7 @@ Component::~Component() = default;
 World& Component::GetWorld() const { return _node->GetWorld(); }
 
 void Component::SetEnabled(bool enabled) {
-    if (_enabled == enabled || IsDestroyed()) return;
+    if (_enabled == enabled || IsDying()) return;
     _enabled = enabled;
     if (!_node || !_node->ActiveInHierarchy()) return;
     if (enabled) _node->GetWorld().EnableComponent(this);

@@ -85,6 +85,7 @@ private:
     bool _enableCalled = false;  // OnEnable ran and OnDisable did not yet
     bool _started = false;
     bool _startQueued = false;
+    bool _destroyingItself = false;  // its own Destroy is running (not its node's)
 };
 
 }  // namespace gr

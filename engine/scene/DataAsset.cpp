@@ -4,7 +4,10 @@
 
 namespace gr {
 
-AssetRegistry::~AssetRegistry() { Clear(); }
+AssetRegistry::~AssetRegistry() {
+    Clear();
+    FreeDestroyed();
+}
 
 void AssetRegistry::Add(std::unique_ptr<DataAsset> asset) {
     DataAsset* raw = asset.get();
@@ -15,19 +18,28 @@ void AssetRegistry::Add(std::unique_ptr<DataAsset> asset) {
 void AssetRegistry::Destroy(DataAsset* asset) {
     auto it = std::find_if(_assets.begin(), _assets.end(), [&](auto& a) { return a.get() == asset; });
     if (it == _assets.end()) return;
-    auto owned = std::move(*it);
+    DataAsset* raw = it->get();
+    _dead.push_back(std::move(*it));
     _assets.erase(it);
-    owned->OnDisable();
-    owned->MarkDestroyed();
+    raw->OnDisable();
+    raw->MarkDestroyed();
+}
+
+void AssetRegistry::FreeDestroyed() {
+    if (_dead.empty()) return;
+    auto dead = std::move(_dead);
+    _dead.clear();
+    dead.clear();
 }
 
 void AssetRegistry::Clear() {
     // Unload in reverse order of loading.
     while (!_assets.empty()) {
-        auto owned = std::move(_assets.back());
+        DataAsset* raw = _assets.back().get();
+        _dead.push_back(std::move(_assets.back()));
         _assets.pop_back();
-        owned->OnDisable();
-        owned->MarkDestroyed();
+        raw->OnDisable();
+        raw->MarkDestroyed();
     }
 }
 

@@ -52,12 +52,16 @@ public:
             if (auto* t = dynamic_cast<T*>(a.get())) out.push_back(t);
         return out;
     }
+    // Unloads the asset at once (OnDisable, no longer found, Refs read empty); its memory is freed
+    // at the end of the frame (FreeDestroyed), since a raise or an instantiation may still use it.
     void Destroy(DataAsset* asset);
     void Clear();
+    void FreeDestroyed();
     std::size_t Count() const { return _assets.size(); }
 
 private:
     std::vector<std::unique_ptr<DataAsset>> _assets;
+    std::vector<std::unique_ptr<DataAsset>> _dead;
 };
 
 }  // namespace gr

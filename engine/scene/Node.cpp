@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include "engine/core/Assert.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 
@@ -52,7 +53,12 @@ bool Node::IsChildOf(const Node* ancestor) const {
 }
 
 void Node::SetParent(Node* parent, bool worldPositionStays) {
-    if (IsDestroyed() || parent == _parent) return;
+    if (IsDying() || parent == _parent) return;
+    if (parent && parent->IsDying()) {
+        // Its subtree would be freed with it without ever being destroyed.
+        Log::Error("SetParent: '{}' cannot move under '{}', which is being destroyed", Name(), parent->Name());
+        return;
+    }
     GR_ASSERT(!parent || !parent->IsChildOf(this), "a node cannot become a child of its own subtree");
     Vector3 wp = Position();
     Quaternion wr = Rotation();
@@ -109,7 +115,7 @@ void Node::SetAsLastSibling() {
 void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
 
 void Node::SetActive(bool active) {
-    if (IsDestroyed() || _activeSelf == active) return;
+    if (IsDying() || _activeSelf == active) return;
     _activeSelf = active;
     _world->RefreshActivity(this);
 }
@@ -222,6 +228,7 @@ void Node::AttachComponent(std::unique_ptr<Component> c) {
     GR_ASSERT(!IsDestroyed(), "AddComponent on a destroyed node");
     Component* raw = c.get();
     raw->_node = this;
+    if (IsDying()) raw->MarkDying();  // added inside its node's destruction: it dies with it
     _components.push_back(std::move(c));
     _world->RegisterComponent(raw);
     if (_activeInHierarchy) {
@@ -229,7 +236,7 @@ void Node::AttachComponent(std::unique_ptr<Component> c) {
             raw->_awoken = true;
             raw->Awake();
         }
-        if (!raw->IsDestroyed() && _activeInHierarchy && raw->_enabled) _world->EnableComponent(raw);
+        if (!raw->IsDying() && _activeInHierarchy && raw->_enabled) _world->EnableComponent(raw);
     }
 }
 

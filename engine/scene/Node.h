@@ -111,15 +111,16 @@ public:
         AttachComponent(std::move(c));
         return raw;
     }
+    // Lookups pass over destroyed components (their slots stay until the frame's end).
     template <class T> T* GetComponent() const {
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
         return out;
     }
     // Depth first, this node first. Inactive nodes are skipped unless includeInactive.
@@ -143,12 +144,15 @@ public:
         }
         return nullptr;
     }
+    // Every slot, in the order components were added. A component destroyed this frame keeps its
+    // slot (IsDestroyed() is true) until the frame's end, so that a loop over the list by index
+    // never skips one because of a Destroy made inside it.
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !_activeInHierarchy) return;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
         for (auto& ch : _children) ch->CollectInChildren<T>(out, includeInactive);
     }
 
@@ -168,6 +172,7 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _constructing = false;  // being built by a template or scene builder: not yet live
+    bool _compactComponents = false;  // a component slot died this frame
     int _layer = 0;
 
     Vector3 _localPosition{0};

@@ -27,15 +27,22 @@ public:
     void SetName(std::string name) { _name = std::move(name); }
     // Unique per process, in creation order.
     std::uint64_t InstanceId() const { return _id; }
-    // True from the moment Destroy was called on the object (or on a node above it).
+    // True once the object's destruction callbacks (OnDisable, OnDestroy) have run; from then on
+    // every Ref to it reads empty.
     bool IsDestroyed() const { return _link->target == nullptr; }
+    // True from the moment Destroy was called on the object (or on a node above it), while its
+    // destruction callbacks may still be running. A dying object ignores further Destroy calls,
+    // is never enabled or activated again, and takes no new parent.
+    bool IsDying() const { return _dying || IsDestroyed(); }
 
     const std::shared_ptr<ObjectLink>& Link() const { return _link; }
 
 protected:
     // Called by the engine when the object is destroyed; afterwards every Ref reads empty.
     void MarkDestroyed() { _link->target = nullptr; }
+    void MarkDying() { _dying = true; }
     friend class World;
+    friend class Node;
     friend class AssetRegistry;
 
     std::string _name;
@@ -43,6 +50,7 @@ protected:
 private:
     std::shared_ptr<ObjectLink> _link;
     std::uint64_t _id;
+    bool _dying = false;
 };
 
 template <class T>

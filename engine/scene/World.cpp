@@ -8,6 +8,8 @@
 
 namespace gr {
 namespace {
+// Worlds alive, in creation order; the current one is one of them or none.
+std::vector<World*> g_worlds;
 World* g_current = nullptr;
 
 bool TickOrder(const Component* a, const Component* b) {
@@ -17,7 +19,7 @@ bool TickOrder(const Component* a, const Component* b) {
 }  // namespace
 
 World::World() {
-    _previousCurrent = g_current;
+    g_worlds.push_back(this);
     g_current = this;
 }
 
@@ -34,7 +36,8 @@ World::~World() {
     _assets.Clear();
     _systems.clear();
     _joiningSystems.clear();
-    if (g_current == this) g_current = _previousCurrent;
+    std::erase(g_worlds, this);
+    if (g_current == this) g_current = g_worlds.empty() ? nullptr : g_worlds.back();
 }
 
 World* World::Current() {
@@ -123,7 +126,7 @@ Scene* World::FindScene(const std::string& name) const {
 }
 
 void World::DontDestroyOnLoad(Node* node) {
-    if (!node || node->IsDestroyed()) return;
+    if (!node || node->IsDying()) return;
     Node* root = node->Root();
     Scene* target = nullptr;
     for (auto& s : _scenes)
@@ -246,7 +249,7 @@ void World::RegisterComponent(Component* c) {
 }
 
 void World::EnableComponent(Component* c) {
-    if (c->_enableCalled || c->IsDestroyed()) return;
+    if (c->_enableCalled || c->IsDying()) return;
     c->_enableCalled = true;
     c->OnEnable();
     if (!c->_started && !c->_startQueued && !c->IsDestroyed()) {
@@ -263,7 +266,7 @@ void World::DisableComponent(Component* c) {
 
 void World::RefreshActivity(Node* node) {
     bool parentActive = node->_parent ? node->_parent->_activeInHierarchy : (node->_scene && !node->_scene->_building);
-    bool desired = !node->IsDestroyed() && node->_activeSelf && !node->_constructing && parentActive;
+    bool desired = !node->IsDying() && node->_activeSelf && !node->_constructing && parentActive;
     if (desired == node->_activeInHierarchy) return;
     if (desired) ActivateTree(node);
     else DeactivateTree(node);
@@ -275,7 +278,7 @@ void World::CollectTree(Node* n, std::vector<Node*>& out, bool activating) {
         Node* ch = c.get();
         if (ch->IsDestroyed()) continue;
         if (activating) {
-            if (ch->_activeSelf && !ch->_constructing) CollectTree(ch, out, activating);
+            if (ch->_activeSelf && !ch->_constructing && !ch->IsDying()) CollectTree(ch, out, activating);
         } else if (ch->_activeInHierarchy) {
             CollectTree(ch, out, activating);
         }
@@ -289,15 +292,15 @@ void World::ActivateTree(Node* node) {
     CollectTree(node, nodes, true);
     for (Node* n : nodes) n->_activeInHierarchy = true;
     for (Node* n : nodes) {
-        if (n->IsDestroyed() || !n->_activeInHierarchy) continue;
+        if (n->IsDying() || !n->_activeInHierarchy) continue;
         for (std::size_t i = 0; i < n->_components.size(); ++i) {
             Component* c = n->_components[i].get();
-            if (c->IsDestroyed()) continue;
+            if (c->IsDying()) continue;
             if (!c->_awoken) {
                 c->_awoken = true;
                 c->Awake();
             }
-            if (n->_activeInHierarchy && c->_enabled && !c->IsDestroyed()) EnableComponent(c);
+            if (n->_activeInHierarchy && c->_enabled && !c->IsDying()) EnableComponent(c);
         }
     }
 }
@@ -318,14 +321,14 @@ void World::DeactivateTree(Node* node) {
 // --- destruction -----------------------------------------------------------------------------
 
 void World::Destroy(Object* object) {
-    if (!object || object->IsDestroyed()) return;
+    if (!object || object->IsDying()) return;
     if (auto* n = dynamic_cast<Node*>(object)) DestroyNode(n);
     else if (auto* c = dynamic_cast<Component*>(object)) DestroyComponent(c);
     else if (auto* a = dynamic_cast<DataAsset*>(object)) _assets.Destroy(a);
 }
 
 void World::Destroy(Object* object, float delaySeconds) {
-    if (!object || object->IsDestroyed()) return;
+    if (!object || object->IsDying()) return;
     if (delaySeconds <= 0) return Destroy(object);
     _delayed.push_back({Ref<Object>(object), _time.time + delaySeconds});
 }
@@ -343,10 +346,17 @@ void World::ProcessDelayedDestroys() {
     }
 }
 
+void World::MarkTreeDying(Node* n) {
+    n->MarkDying();
+    for (auto& c : n->_components) c->MarkDying();
+    for (auto& ch : n->_children) MarkTreeDying(ch.get());
+}
+
 void World::TearDownNode(Node* n) {
     for (std::size_t i = 0; i < n->_components.size(); ++i) {
         Component* c = n->_components[i].get();
-        if (c->IsDestroyed()) continue;
+        // One destroying itself finishes that on its own.
+        if (c->IsDestroyed() || c->_destroyingItself) continue;
         _routines.StopAll(c);
         if (c->_awoken) c->OnDestroy();
         _routines.StopAll(c);
@@ -362,7 +372,10 @@ void World::TearDownNode(Node* n) {
 }
 
 void World::DestroyNode(Node* node) {
-    if (node->IsDestroyed()) return;
+    if (node->IsDying()) return;
+    // The whole subtree is dying before any callback runs: a Destroy, SetActive or SetParent made
+    // from its OnDisable or OnDestroy is ignored or refused.
+    MarkTreeDying(node);
     if (node->_activeInHierarchy) DeactivateTree(node);
     node->MarkDestroyed();
     TearDownNode(node);
@@ -373,22 +386,25 @@ void World::DestroyNode(Node* node) {
 }
 
 void World::DestroyComponent(Component* c) {
-    if (c->IsDestroyed()) return;
+    if (c->IsDying()) return;
+    c->MarkDying();
+    c->_destroyingItself = true;
     _routines.StopAll(c);
     DisableComponent(c);
     if (c->_awoken) c->OnDestroy();
     _routines.StopAll(c);
     c->MarkDestroyed();
+    // The slot stays in the node's list until the frame's end (see FreeDestroyed).
     Node* n = c->_node;
-    auto it = std::find_if(n->_components.begin(), n->_components.end(), [&](auto& p) { return p.get() == c; });
-    if (it != n->_components.end()) {
-        _deadComponents.push_back(std::move(*it));
-        n->_components.erase(it);
+    if (!n->_compactComponents) {
+        n->_compactComponents = true;
+        _compactNodes.push_back(n);
     }
     _anyDead = true;
 }
 
 void World::FreeDestroyed() {
+    _assets.FreeDestroyed();
     if (!_anyDead) return;
     _anyDead = false;
     auto dead = [](const Component* c) { return c->IsDestroyed(); };
@@ -396,8 +412,18 @@ void World::FreeDestroyed() {
     std::erase_if(_ticking, dead);
     std::erase_if(_pendingTick, dead);
     std::erase_if(_pendingStart, dead);
+    // Dead component slots leave their nodes' lists (the nodes may be dead too: they are freed
+    // below, after their components).
+    std::vector<std::unique_ptr<Component>> comps;
+    auto compact = std::move(_compactNodes);
+    _compactNodes.clear();
+    for (Node* n : compact) {
+        n->_compactComponents = false;
+        for (auto& slot : n->_components)
+            if (slot->IsDestroyed()) comps.push_back(std::move(slot));
+        std::erase(n->_components, nullptr);
+    }
     // Moving out first: a destructor must never see these lists mid-change.
-    auto comps = std::move(_deadComponents);
     auto nodes = std::move(_deadNodes);
     auto scenes = std::move(_deadScenes);
     comps.clear();
@@ -434,6 +460,14 @@ void World::DrainStarts() {
 }
 
 void World::Frame(float dt) {
+    ++_frameDepth;
+    FrameBody(dt);
+    --_frameDepth;
+    // A Quit asked for inside the frame: every component's frame is over now.
+    if (_quitRequested && _frameDepth == 0) Quit();
+}
+
+void World::FrameBody(float dt) {
     if (!(dt >= 0)) dt = 0;
     float clamped = std::min(dt, _time.maximumDeltaTime);
     _time.unscaledDeltaTime = clamped;
@@ -537,6 +571,10 @@ void World::SendApplicationPause(bool paused) {
 
 void World::Quit() {
     if (_quitting) return;
+    if (_frameDepth > 0) {
+        _quitRequested = true;
+        return;
+    }
     _quitting = true;
     // Focus loss and pause first, while every singleton still answers, then a flush, so what
     // the game saves on pause is on disk before anything hears that the application quits.

@@ -144,6 +144,8 @@ public:
     void SendApplicationPause(bool paused);
     // Ends the run: focus loss and pause, stored settings flushed, OnApplicationQuit, then every
     // scene torn down (OnDisable, OnDestroy) and the stored settings flushed again. Idempotent.
+    // Called from inside a frame (a component's callback), it happens at that frame's end, so
+    // that nothing is freed while the frame still runs.
     void Quit();
     bool IsQuitting() const { return _quitting; }
     // True while the world itself is being destroyed.
@@ -160,12 +162,14 @@ public:
 
 private:
     friend class Node;
+    void FrameBody(float dt);
     void DrainStarts();
     void MergePending();
     void FreeDestroyed();
     void DestroyNode(Node* node);
     void DestroyComponent(Component* c);
     void TearDownNode(Node* node);
+    void MarkTreeDying(Node* node);
     void ProcessDelayedDestroys();
     std::unique_ptr<Node> Detach(Node* node);
     void CollectTree(Node* n, std::vector<Node*>& out, bool onlyActiveSelf);
@@ -198,7 +202,7 @@ private:
     std::vector<Node*> _treeScratch;
 
     std::vector<std::unique_ptr<Node>> _deadNodes;
-    std::vector<std::unique_ptr<Component>> _deadComponents;
+    std::vector<Node*> _compactNodes;  // nodes holding slots of components destroyed this frame
     std::vector<std::unique_ptr<Scene>> _deadScenes;
     bool _anyDead = false;
 
@@ -210,8 +214,9 @@ private:
 
     std::uint64_t _nextSerial = 1;
     bool _quitting = false;
+    bool _quitRequested = false;
+    int _frameDepth = 0;
     bool _tearingDown = false;
-    World* _previousCurrent = nullptr;
 };
 
 // --- static helpers on the current world --------------------------------------------------

@@ -35,7 +35,7 @@ ObjectPooler::Queue* ObjectPooler::FindPool(const std::string& tag) {
 
 void ObjectPooler::NotifySpawn(Node& node) {
     for (auto& c : node.Components())
-        if (auto* pooled = dynamic_cast<IPooledObject*>(c.get())) {
+        if (auto* pooled = dynamic_cast<IPooledObject*>(c.get()); pooled && !c->IsDestroyed()) {
             pooled->OnObjectSpawn();
             return;
         }

@@ -1,5 +1,6 @@
 // The lifecycle contract: creation, start, ticks, activation, destruction, quit.
 #include "engine/scene/World.h"
+#include "support/Recorder.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -12,44 +13,12 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// Records every callback as "<id>.<Callback>"; hooks let a test act from inside a callback.
-class Recorder : public Component {
-public:
-    Recorder() = default;
-    Recorder(test::CallLog* l, std::string i) : log(l), id(std::move(i)) {}
-    test::CallLog* log = nullptr;
-    std::string id;
-    std::function<void(Recorder&)> onAwake, onEnable, onStart, onUpdate, onLateUpdate, onDisable, onDestroy;
-
-    void Awake() override { Rec("Awake", onAwake); }
-    void OnEnable() override { Rec("OnEnable", onEnable); }
-    void Start() override { Rec("Start", onStart); }
-    void FixedUpdate() override { Rec("FixedUpdate", nullptr); }
-    void Update() override { Rec("Update", onUpdate); }
-    void LateUpdate() override { Rec("LateUpdate", onLateUpdate); }
-    void OnDisable() override { Rec("OnDisable", onDisable); }
-    void OnDestroy() override { Rec("OnDestroy", onDestroy); }
-    void OnApplicationFocus(bool f) override { Rec(f ? "Focus(true)" : "Focus(false)", nullptr); }
-    void OnApplicationPause(bool p) override { Rec(p ? "Pause(true)" : "Pause(false)", nullptr); }
-    void OnApplicationQuit() override { Rec("Quit", nullptr); }
-
-private:
-    void Rec(const char* what, const std::function<void(Recorder&)>& hook) {
-        if (log) log->Add(id + "." + what);
-        if (hook) hook(*this);
-    }
-};
-
-template <int N>
-class OrderedRecorder : public Recorder {
-public:
-    using Recorder::Recorder;
-    int ExecutionOrder() const override { return N; }
-};
+using test::OrderedRecorder;
+using test::Recorder;
 
 template <class T = Recorder>
 T* Add(Node* n, test::CallLog& log, const std::string& id) {
-    return n->AddComponent<T>(&log, id);
+    return test::AddRecorder<T>(n, log, id);
 }
 
 // Only the lines of one kind of callback, to check orders without the rest.
