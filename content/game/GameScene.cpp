@@ -1,5 +1,6 @@
 #include "content/game/GameScene.h"
 
+#include "content/ads/AdsContent.h"
 #include "content/collectables/CollectablesContent.h"
 #include "content/game/GameChannels.h"
 #include "content/hud/HudContent.h"
@@ -72,6 +73,7 @@ void BuildGameScene(Scene& scene) {
     hud::BuildHud(world);
     world::AddWorldLife(world, playerNodes.character);
     AddLevelSounds(world);
+    ads::AddAdsAndAnalytics(world);
 }
 
 }  // namespace gr::content

@@ -109,6 +109,8 @@ AdMediation& Services::Ads() {
     return *s.ads;
 }
 
+AdMediation* Services::AdsIfCreated() { return S().ads.get(); }
+
 EventAnalytics& Services::Events() {
     auto& s = S();
     if (!s.events) s.events = std::make_unique<LocalEventAnalytics>(SharedLog());

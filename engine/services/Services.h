@@ -33,6 +33,8 @@ public:
 
     static const ServiceSettings& Settings();
     static AdMediation& Ads();
+    // The ad service when one was made, else nullptr (never makes one).
+    static AdMediation* AdsIfCreated();
     static EventAnalytics& Events();
     static PurchaseAnalytics& Purchases();
     static NetworkReachability& Network();

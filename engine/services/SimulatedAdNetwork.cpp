@@ -161,7 +161,9 @@ void SimulatedAdNetwork::FillDebuggerLines() {
     lines.push_back(buf);
     for (const auto& [id, u] : _units) {
         static const char* kStates[] = {"idle", "loading", "ready", "showing"};
-        std::snprintf(buf, sizeof buf, "%s %s: %s, loads %d, fills %d, failures %d, shows %d", AdFormatName(u.format), id.c_str(),
+        // Unit identifiers are configuration: the page shows their last four digits only.
+        const std::string masked = id.size() > 4 ? std::string(id.size() - 4, '*') + id.substr(id.size() - 4) : std::string(id.size(), '*');
+        std::snprintf(buf, sizeof buf, "%s %s: %s, loads %d, fills %d, failures %d, shows %d", AdFormatName(u.format), masked.c_str(),
                       kStates[static_cast<int>(u.state)], u.stats.loads, u.stats.fills, u.stats.failures, u.stats.shows);
         lines.push_back(buf);
     }

@@ -5,6 +5,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "engine/services/Services.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -16,6 +17,7 @@
 #include "game/ui/UIDialogueHandler.h"
 #include "game/ui/UIFading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -148,7 +150,11 @@ bool Autopilot::ClickCoveringDialogue() {
             if (f->IsCovering()) window = &f->node();
     if (!window) return false;
     if (_clickCooldown > 0) return true;
-    for (Button* b : window->GetComponentsInChildren<Button>()) {
+    // A window's designer marks the button a player would take with the choice tag; without
+    // one the first button is taken.
+    std::vector<Button*> buttons = window->GetComponentsInChildren<Button>();
+    std::stable_partition(buttons.begin(), buttons.end(), [](Button* b) { return b->node().tag == kChoiceTag; });
+    for (Button* b : buttons) {
         if (!b->IsInteractable()) continue;
         RectTransform* rect = b->GetComponent<RectTransform>();
         if (!rect) continue;
@@ -167,6 +173,11 @@ void Autopilot::Update() {
     // Game time played, for the benchmark's wall-to-game ratio.
     RunReport::Increment("autoplay_us", std::llround(static_cast<double>(Time::DeltaTime()) * 1e6));
     _clickCooldown -= dt;
+    // An ad on the screen takes every input (its finger is gone with it); the player watches.
+    if (AdMediation* ads = Services::AdsIfCreated(); ads && ads->IsShowing()) {
+        _touching = false;
+        return;
+    }
     if (ClickCoveringDialogue()) {
         Release();
         return;

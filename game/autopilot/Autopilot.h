@@ -21,6 +21,8 @@ public:
     // After the event system, before the game reads input (the touches take effect next frame).
     static constexpr int kExecutionOrder = -9000;
     static constexpr int kFingerId = 7;
+    // The tag of the button a player would take in a covering window.
+    static constexpr const char* kChoiceTag = "AutopilotChoice";
     // How far the finger is dragged from where it went down, in pixels (past the stick's ring,
     // so the character walks at full speed).
     static constexpr float kDragPixels = 90.0f;

@@ -3,6 +3,7 @@
 #include "game/core/LevelManager.h"
 
 #include "engine/storage/StoredSettings.h"
+#include "game/ads/AnaliticEventsHandler.h"
 #include "game/inventory/CharacterInventory.h"
 #include "game/player/CharacterControll.h"
 #include "game/player/SawInventory.h"
@@ -17,7 +18,10 @@ void LevelManager::SeedGarageIndex() {}
 
 // Start-up: after an earlier start, the level-finish event for Level with the result "leave"
 // (the previous run ended on this field), then the level-start event for Level.
-void LevelManager::ReportStartAnalytics(bool /*firstStart*/) {}
+void LevelManager::ReportStartAnalytics(bool firstStart) {
+    if (!firstStart) AnaliticEventsHandler::LevelFinish(Level(), "leave");
+    AnaliticEventsHandler::LevelStart(Level());
+}
 
 // AutoSave, last: "CurrentOutfit" and "CurrentItem" from the character's outfit and saw holders,
 // "CurrentPet" from the pet holder, each holder then saving itself; a missing holder or item

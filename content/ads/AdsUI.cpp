@@ -1,0 +1,110 @@
+#include "content/ads/AdsUI.h"
+
+#include "engine/scene/Node.h"
+#include "game/ui/UIDialogueHandler.h"
+
+namespace gr::content::ads {
+
+RectTransform* Builder::Rect(Node* parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 pos, Vector2 pivot) {
+    Node* n = world.CreateNode(name, parent);
+    auto* rt = n->AddComponent<RectTransform>();
+    rt->Anchor(anchor, size, pos, pivot);
+    return rt;
+}
+
+RectTransform* Builder::Fill(Node* parent, const std::string& name, Vector2 insetMin, Vector2 insetMax) {
+    Node* n = world.CreateNode(name, parent);
+    auto* rt = n->AddComponent<RectTransform>();
+    rt->Stretch(insetMin, insetMax);
+    return rt;
+}
+
+Image* Builder::Img(RectTransform* rt, Sprite* sprite, Color c, bool sliced, bool target) {
+    auto* img = rt->node().AddComponent<Image>();
+    img->sprite = sprite;
+    img->color = c;
+    img->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
+    img->raycastTarget = target;
+    return img;
+}
+
+Text* Builder::Label(RectTransform* rt, const std::string& text, float size, Color c, FontStyle style, TextAnchor align) {
+    auto* t = rt->node().AddComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = c;
+    t->fontStyle = style;
+    t->alignment = align;
+    return t;
+}
+
+Text* Builder::Title(RectTransform* rt, const std::string& text, float size, Color outline) {
+    Text* t = Label(rt, text, size, Color(1, 1, 1, 1));
+    t->wrap = false;
+    t->effect = Text::Effect::Outline;
+    t->effectColor = outline;
+    t->effectDistance = Vector2(3.5f, -3.5f);
+    return t;
+}
+
+RectTransform* Builder::Panel(Node* parent, const std::string& name, Vector2 size, Vector2 pos, Color c) {
+    auto* rt = Rect(parent, name, Vector2(0.5f), size, pos);
+    auto* shadow = Rect(&rt->node(), "Shadow", Vector2(0.5f), size + Vector2(60, 60), Vector2(0, -14));
+    Img(shadow, s.shadow, Color(0, 0, 0, 0.35f), true);
+    Img(Fill(&rt->node(), "Face"), s.panel, c, true, true);
+    return rt;
+}
+
+Text* Builder::Header(Node* panel, const std::string& title, Color face, Color base, float width) {
+    auto* header = Rect(panel, "Header", Vector2(0.5f, 1), Vector2(width, 120), Vector2(0, 30));
+    Img(Fill(&header->node(), "Base"), s.panel, base, true);
+    Img(Fill(&header->node(), "Face", Vector2(0, 10), Vector2(0, 0)), s.panel, face, true);
+    return Title(Fill(&header->node(), "Title", Vector2(0, 10), Vector2(0, 0)), title, 62, Color(base.r * 0.6f, base.g * 0.6f, base.b * 0.6f, 0.9f));
+}
+
+Button* Builder::ChunkyButton(Node* parent, const std::string& name, const std::string& text, Vector2 anchor, Vector2 size, Vector2 pos, Color face,
+                              Color base) {
+    auto* root = Rect(parent, name, anchor, size, pos);
+    auto* baseImg = Img(root, s.panel, base, true, true);
+    baseImg->pixelsPerUnitMultiplier = 1.3f;
+    auto* faceRt = Fill(&root->node(), "Face", Vector2(0, 12), Vector2(0, 0));
+    auto* faceImg = Img(faceRt, s.panel, face, true);
+    faceImg->pixelsPerUnitMultiplier = 1.3f;
+    Img(Fill(&faceRt->node(), "Gloss", Vector2(14, size.y * 0.42f), Vector2(14, 8)), s.panelSmall, Color(1, 1, 1, 0.22f), true);
+    auto* t = Label(Fill(&faceRt->node(), "Label", Vector2(10, 4), Vector2(10, 0)), text, size.y * 0.38f, Color(1, 1, 1, 1));
+    t->wrap = false;
+    t->effect = Text::Effect::Shadow;
+    t->effectColor = Color(base.r * 0.6f, base.g * 0.6f, base.b * 0.6f, 0.9f);
+    t->effectDistance = Vector2(0, -4);
+    auto* b = root->node().AddComponent<Button>();
+    b->targetGraphic = faceImg;
+    return b;
+}
+
+void Builder::AdBadge(Node* button, Vector2 pos) {
+    auto* badge = Rect(button, "AdBadge", Vector2(0, 0.5f), Vector2(76, 76), pos);
+    Img(badge, s.circle, Colors::FromHex(0xFFFFFF, 0.95f));
+    // A play triangle drawn as a turned square clipped by the circle would need a sprite; a
+    // small film frame reads as well: a dark rounded square with a light square inside.
+    Img(Rect(&badge->node(), "Frame", Vector2(0.5f), Vector2(40, 32)), s.panelSmall, Palette::kInk, true);
+    Img(Rect(&badge->node(), "Play", Vector2(0.5f), Vector2(14, 14)), s.circle, Color(1, 1, 1, 1));
+}
+
+Window BuildWindow(Builder& b, const std::string& name, Vector2 size, Vector2 pos) {
+    Window w;
+    w.root = b.world.CreateNode(name);
+    w.root->AddComponent<RectTransform>();
+    w.root->AddComponent<Canvas>()->sortingOrder = kWindowSortingOrder;
+    w.root->AddComponent<CanvasScaler>()->matchWidthOrHeight = 0;
+    auto* group = w.root->AddComponent<CanvasGroup>();
+    // The dimmer takes every touch, so nothing below the window is reached.
+    b.Img(b.Fill(w.root, "Dimmer"), nullptr, Colors::FromHex(0x101828, 0.55f), false, true);
+    RectTransform* panel = b.Panel(w.root, "Panel", size, pos, Palette::kCream);
+    w.panel = &panel->node();
+    w.handler = w.root->AddComponent<UIDialogueHandler>();
+    w.handler->_canvasGroup = Ref<CanvasGroup>(group);
+    w.handler->_rect = Ref<RectTransform>(panel);
+    return w;
+}
+
+}  // namespace gr::content::ads
