@@ -394,7 +394,9 @@ TEST_F(AdsFixture, DebuggerShowsStateButNeverTheKey) {
     std::string all;
     for (auto& l : lines) all += l + "\n";
     EXPECT_NE(all.find("SDK key: set (86 characters)"), std::string::npos) << all;
-    EXPECT_NE(all.find("interstitial 00112233aabbccdd: ready, loads 1, fills 1"), std::string::npos) << all;
+    // Unit identifiers show their last four digits only.
+    EXPECT_NE(all.find("interstitial ************ccdd: ready, loads 1, fills 1"), std::string::npos) << all;
+    EXPECT_EQ(all.find(kInter), std::string::npos);
     EXPECT_EQ(all.find(key), std::string::npos);
     EXPECT_EQ(all.find("Zqxxxx"), std::string::npos);
 
