@@ -9,6 +9,7 @@
 #include "engine/core/RunReport.h"
 #include "engine/scene/World.h"
 #include "engine/services/Services.h"
+#include "engine/storage/DataFolderLock.h"
 #include "engine/storage/StoredSettings.h"
 
 #include <CLI/CLI.hpp>
@@ -134,6 +135,12 @@ int RunProgram(const ProgramOptions& o) {
     std::filesystem::create_directories(dataDir, ec);
     if (ec || !std::filesystem::is_directory(dataDir)) {
         std::cerr << "grassroad: cannot use the data folder " << dataDir << ": " << ec.message() << "\n";
+        return kExitFailure;
+    }
+    // One copy per data folder, decided before anything in it is touched.
+    auto folderLock = DataFolderLock::Acquire(dataDir);
+    if (!folderLock) {
+        std::cerr << "grassroad: " << folderLock.Message() << "\n";
         return kExitFailure;
     }
     Log::OpenFile(dataDir);

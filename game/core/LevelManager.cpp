@@ -1,6 +1,7 @@
 #include "game/core/LevelManager.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
@@ -11,7 +12,9 @@
 #include "game/core/DateTimeText.h"
 #include "game/player/CharacterControll.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <limits>
@@ -29,6 +32,21 @@ int SaturatingAdd(int a, int b) {
     if (s < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     return static_cast<int>(s);
 }
+
+// A stored number used as a count, an index or an amount, held within lo..hi: a value written by
+// hand or by a broken build must not index outside the road or wrap around.
+int ReadInRange(const char* key, int defaultValue, int lo, int hi) {
+    const int v = StoredSettings::GetInt(key, defaultValue);
+    const int clamped = std::clamp(v, lo, hi);
+    if (clamped != v) Log::Warning("stored settings: \"{}\" is {}, outside {}..{}; using {}", key, v, lo, hi, clamped);
+    return clamped;
+}
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
+// A currency total after a change: never below zero (a take larger than what is held leaves
+// nothing, not the size of the debt) and never wrapping.
+int Total(int count, int change) { return std::max(0, SaturatingAdd(count, change)); }
 
 void SetFlag(const char* key, bool value) { StoredSettings::SetInt(key, value ? 1 : 0); }
 bool GetFlag(const char* key, int defaultValue) { return StoredSettings::GetInt(key, defaultValue) == 1; }
@@ -120,7 +138,7 @@ void LevelManager::ApplySettings() {
 }
 
 void LevelManager::CountStart() {
-    _levelCounter = StoredSettings::GetInt("StartCounter", 0) + 1;
+    _levelCounter = SaturatingAdd(ReadInRange("StartCounter", 0, 0, kIntMax), 1);
     StoredSettings::SetInt("StartCounter", _levelCounter);
 }
 
@@ -128,7 +146,20 @@ bool LevelManager::DecideNewGame() const {
     return _startNewGame || Application::NewGameRequested() || StoredSettings::GetInt("Version", 0) != _saveVersion;
 }
 
+bool LevelManager::StoreHoldsProgress() {
+    return StoredSettings::GetInt("Level", 0) > 0 || StoredSettings::GetInt("Stars", 0) > 0 || StoredSettings::GetInt("Moneys", 0) > 0 ||
+           StoredSettings::GetInt("Vegetables", 0) > 0;
+}
+
 void LevelManager::StartNewGame() {
+    // A new game over a save that holds progress (another format version, a Version row of
+    // another kind, a new game asked for) overwrites it: a copy is kept first.
+    if (StoreHoldsProgress()) {
+        if (auto copy = StoredSettings::KeepCopy("replaced"))
+            Log::Info("starting a new game over a save that holds progress; kept a copy of it as {}", *copy);
+        else if (StoredSettings::IsOpen())
+            Log::Warning("starting a new game over a save that holds progress; no copy kept: {}", copy.Message());
+    }
     StoredSettings::SetInt("Level", 0);
     StoredSettings::SetInt("Stars", 0);
     StoredSettings::SetInt("Moneys", 0);
@@ -155,12 +186,15 @@ void LevelManager::StartNewGame() {
 }
 
 void LevelManager::LoadGame() {
-    _savedLevel = StoredSettings::GetInt("Level", 0);
+    _savedLevel = ReadInRange("Level", 0, 0, kMaxSavedLevel);
     // Negated: the counters show the loaded amounts without the gain pulse.
-    SetStarsCount(-StoredSettings::GetInt("Stars", 0));
-    SetMoneysCount(-StoredSettings::GetInt("Moneys", 0));
-    SetVegetableCount(-StoredSettings::GetInt("Vegetables", 0));
-    _currentPetEnergy = StoredSettings::GetFloat("CurrentPetEnergy", _maxEnergy);
+    SetStarsCount(-ReadInRange("Stars", 0, 0, kIntMax));
+    SetMoneysCount(-ReadInRange("Moneys", 0, 0, kIntMax));
+    SetVegetableCount(-ReadInRange("Vegetables", 0, 0, kIntMax));
+    const float energy = StoredSettings::GetFloat("CurrentPetEnergy", _maxEnergy);
+    _currentPetEnergy = std::isfinite(energy) ? std::clamp(energy, 0.0f, _maxEnergy) : _maxEnergy;
+    if (_currentPetEnergy != energy)
+        Log::Warning("stored settings: \"CurrentPetEnergy\" is {}, outside 0..{}; using {}", energy, _maxEnergy, _currentPetEnergy);
     IsFirstBooster = GetFlag("IsFirstBooster", 1);
     IsAlreadyRate = GetFlag("IsAlreadyRate", 0);
     IsUpgradedByRewarded = GetFlag("IsUpgradedByRewarded", 0);
@@ -182,10 +216,14 @@ Routine LevelManager::RefreshCounters() {
     SetMoneysCount(-_moneysCount);
 }
 
+int LevelManager::GameFieldIndex() const {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(CurrentFieldIndex) + _savedLevel, 0, kMaxSavedLevel));
+}
+
 void LevelManager::SeedColorRhythm() {
     // Every third field is coloured from its textures, the others take the plain colours in
     // turn; a loaded game picks the rhythm up at its game-wide index b.
-    const int b = CurrentFieldIndex + _savedLevel;
+    const int b = GameFieldIndex();
     const int colours = static_cast<int>(_fieldColors.size());
     if (colours > 0) _colorIndex = (b - b / 3) % colours;
     _colorFieldsCountdown.value = 3 - (b % 3);
@@ -231,9 +269,9 @@ void LevelManager::SetVegetableCount(int value) {
 
 void LevelManager::CollectItem(CollectableType type, int amount) {
     switch (type) {
-        case CollectableType::Star: SetStarsCount(SaturatingAdd(_starsCount, amount)); break;
-        case CollectableType::Money: SetMoneysCount(SaturatingAdd(_moneysCount, amount)); break;
-        case CollectableType::Vegetable: SetVegetableCount(SaturatingAdd(_vegetableCount, amount)); break;
+        case CollectableType::Star: SetStarsCount(Total(_starsCount, amount)); break;
+        case CollectableType::Money: SetMoneysCount(Total(_moneysCount, amount)); break;
+        case CollectableType::Vegetable: SetVegetableCount(Total(_vegetableCount, amount)); break;
         default: break;
     }
 }
@@ -276,9 +314,9 @@ void LevelManager::PayCollectables(CollectableType type, int value, std::functio
         default: return;
     }
     switch (type) {
-        case CollectableType::Star: SetStarsCount(SaturatingAdd(_starsCount, -value)); break;
-        case CollectableType::Money: SetMoneysCount(SaturatingAdd(_moneysCount, -value)); break;
-        case CollectableType::Vegetable: SetVegetableCount(SaturatingAdd(_vegetableCount, -value)); break;
+        case CollectableType::Star: SetStarsCount(Total(_starsCount, -value)); break;
+        case CollectableType::Money: SetMoneysCount(Total(_moneysCount, -value)); break;
+        case CollectableType::Vegetable: SetVegetableCount(Total(_vegetableCount, -value)); break;
         default: break;
     }
 }
@@ -309,7 +347,7 @@ float LevelManager::EnergyConsumptionRate() const {
 // --- saving ----------------------------------------------------------------------------------
 
 void LevelManager::AutoSave() {
-    StoredSettings::SetInt("Level", CurrentFieldIndex + _savedLevel);
+    StoredSettings::SetInt("Level", GameFieldIndex());
     StoredSettings::SetInt("Stars", _starsCount);
     StoredSettings::SetInt("Moneys", _moneysCount);
     StoredSettings::SetInt("Vegetables", _vegetableCount);

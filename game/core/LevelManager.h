@@ -147,7 +147,11 @@ public:
 
     // --- level -----------------------------------------------------------------------------
     // The 1-based number of the field being mowed, counted over the whole game.
-    int Level() const { return CurrentFieldIndex + _savedLevel + 1; }
+    int Level() const { return GameFieldIndex() + 1; }
+    // The game-wide index of the field being mowed, CurrentFieldIndex + _savedLevel, held within
+    // 0..kMaxSavedLevel so that neither it nor Level can wrap.
+    int GameFieldIndex() const;
+    static constexpr int kMaxSavedLevel = 1'000'000'000;
     // The stored "Level" this run began at (game-wide index of its first field).
     int SavedLevel() const { return _savedLevel; }
     int LevelCounter() const { return _levelCounter; }
@@ -199,6 +203,7 @@ private:
     void CountStart();
     bool DecideNewGame() const;
     void StartNewGame();
+    static bool StoreHoldsProgress();
     void LoadGame();
     void CheckAppVersion();
     void SeedGarageIndex();

@@ -1,5 +1,6 @@
 #include "game/player/Saw.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "game/core/LevelManager.h"
@@ -8,6 +9,8 @@
 #include "game/inventory/SaveManager.h"
 #include "game/player/CharacterControll.h"
 #include "game/player/SawInventory.h"
+
+#include <algorithm>
 
 namespace gr {
 namespace {
@@ -36,9 +39,14 @@ void Saw::Load() {
     _itemInfo = Ref<InventoryUpgradedItem>(holder ? dynamic_cast<InventoryUpgradedItem*>(holder->CurrentItem()) : nullptr);
     if (!_itemInfo) return;
     SaveManager* save = SaveManager::Instance();
-    _sawStats.CurrentLevel = save ? save->LoadSawLevel(*this) : 0;
-    _sawStats.CurrentRadius = _sawStats.CurrentLevel;
     _sawStats.MaxLevel = 10 * static_cast<int>(_itemInfo->RarityLevel) + 10;
+    // The stored level sets the saw's width: one above the last upgrade at most.
+    const int stored = save ? save->LoadSawLevel(*this) : 0;
+    _sawStats.CurrentLevel = std::clamp(stored, 0, _sawStats.MaxLevel + 1);
+    if (_sawStats.CurrentLevel != stored)
+        Log::Warning("stored settings: \"{}\" is {}, outside 0..{}; using {}", SaveManager::LevelKey(*_itemInfo), stored,
+                     _sawStats.MaxLevel + 1, _sawStats.CurrentLevel);
+    _sawStats.CurrentRadius = _sawStats.CurrentLevel;
 }
 
 void Saw::Start() {

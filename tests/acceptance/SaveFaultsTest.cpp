@@ -242,4 +242,107 @@ TEST(SaveFaults, AFullDiskStopsTheRunOrFailsItWithoutLosingTheLastSave) {
     EXPECT_EQ(StoredInt(keep, "StartCounter"), 2) << play;
 }
 
+// SQL run on the settings.db of `dir`, past the program.
+void Sql(const fs::path& dir, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    const std::string msg = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+std::vector<fs::path> FilesNamed(const fs::path& dir, const std::string& part) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(part) != std::string::npos && name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos)
+            out.push_back(e.path());
+    }
+    return out;
+}
+
+// Rows a person or another program wrote into a save with progress (level 7, 12 stars): what
+// cannot be trusted is kept aside, what starts a new game over the progress keeps a copy first,
+// and numbers out of range are held in range.
+TEST(SaveFaults, UntrustedRowsNeverSilentlyWipeProgress) {
+    struct Case {
+        const char* name;
+        std::string sql;
+        const char* summary;     // in the next run's summary
+        const char* keptAs;      // the kind of copy kept beside the save ("" for none)
+        const char* said;        // in the run's output
+    };
+    const std::string loose =
+        "CREATE TABLE loose(key TEXT PRIMARY KEY, kind TEXT, value); INSERT INTO loose SELECT * FROM settings; "
+        "DROP TABLE settings; ALTER TABLE loose RENAME TO settings;";
+    const Case cases[] = {
+        {"Version of another kind", "UPDATE settings SET kind = 'string', value = '1003' WHERE key = 'Version'", "level=1 stars=0",
+         ".replaced-", "kept a copy"},
+        {"new game asked for", "", "level=1 stars=0", ".replaced-", "kept a copy"},
+        {"NULL kind", loose + "UPDATE settings SET kind = NULL WHERE key = 'Level'", "level=1 stars=0", ".damaged-", "damaged"},
+        {"unknown kind", loose + "UPDATE settings SET kind = 'number' WHERE key = 'Stars'", "level=1 stars=0", ".damaged-", "damaged"},
+        {"text in an int", loose + "UPDATE settings SET value = 'lots' WHERE key = 'Moneys'", "level=1 stars=0", ".damaged-", "damaged"},
+        {"negative Level", "UPDATE settings SET value = -5 WHERE key = 'Level'", "level=1 stars=12", "", "\"Level\" is -5"},
+        {"Level at the top", "UPDATE settings SET value = 2147483647 WHERE key = 'Level'", "level=1000000001 stars=12", "",
+         "\"Level\" is 2147483647"},
+        {"negative Stars", "UPDATE settings SET value = -12 WHERE key = 'Stars'", "level=7 stars=0", "", "\"Stars\" is -12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gr::test::TempDir dir;
+        ASSERT_EQ(RunGame("--headless --seed 1 --frames 5 --data-dir " + dir.Str()).exitCode, 0);
+        Sql(dir.Path(), "UPDATE settings SET value = 6 WHERE key = 'Level'; UPDATE settings SET value = 12 WHERE key = 'Stars'");
+        if (!c.sql.empty()) Sql(dir.Path(), c.sql);
+        const std::string before = ReadBytes(dir.Path() / "settings.db");
+
+        auto r = RunGame("--headless --seed 1 --frames 5 --data-dir " + dir.Str() + (c.sql.empty() ? " --new-game" : ""));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_THAT(r.output, HasSubstr(c.summary));
+        EXPECT_THAT(r.output, HasSubstr(c.said));
+        EXPECT_GE(StoredInt(dir.Path(), "Level"), 0);
+        EXPECT_LE(StoredInt(dir.Path(), "Level"), 1000000000);
+        const auto replaced = FilesNamed(dir.Path(), ".replaced-"), damaged = FilesNamed(dir.Path(), ".damaged-");
+        const std::string kept = c.keptAs;
+        EXPECT_EQ(replaced.size(), kept == ".replaced-" ? 1u : 0u);
+        EXPECT_EQ(damaged.size(), kept == ".damaged-" ? 1u : 0u);
+        if (kept == ".damaged-" && damaged.size() == 1) EXPECT_EQ(ReadBytes(damaged[0]), before);
+        if (kept == ".replaced-" && replaced.size() == 1) {
+            fs::path copyDir = dir.Path() / "copy";
+            fs::create_directories(copyDir);
+            fs::copy_file(replaced[0], copyDir / "settings.db");
+            EXPECT_EQ(StoredInt(copyDir, "Level"), 6);
+            EXPECT_EQ(StoredInt(copyDir, "Stars"), 12);
+        }
+    }
+}
+
+// A second copy on the same data folder stops at once and touches nothing; the first plays on.
+TEST(SaveFaults, ASecondCopyOnTheSameDataFolderIsRefused) {
+    gr::test::TempDir dir;
+    Child first({"--headless", "--seed", "1", "--frames", "100000000", "--data-dir", dir.Str()});
+    auto line = first.Line();  // "seed: 1", printed once the folder is locked
+    ASSERT_TRUE(line) << first.Seen();
+    // The first copy's start-up save is on disk once the store holds its start.
+    for (int i = 0; i < 600 && StoredInt(dir.Path(), "FirstStartGame") != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string logBefore = ReadBytes(dir.Path() / "game.log");
+    const long long starts = StoredInt(dir.Path(), "StartCounter");
+
+    auto second = RunGame("--headless --seed 1 --frames 10 --data-dir " + dir.Str());
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_THAT(second.output, HasSubstr("another grassroad is using " + dir.Str()));
+    EXPECT_EQ(ReadBytes(dir.Path() / "game.log"), logBefore);
+    EXPECT_EQ(StoredInt(dir.Path(), "StartCounter"), starts);
+
+    first.Kill(SIGTERM);
+    const int status = first.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first.Seen();
+    // Once the first has ended, the folder is free again.
+    auto third = RunGame("--headless --seed 1 --frames 5 --data-dir " + dir.Str());
+    EXPECT_EQ(third.exitCode, 0) << third.output;
+    EXPECT_EQ(StoredInt(dir.Path(), "StartCounter"), starts + 1);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/Time.h"
@@ -10,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <climits>
 
 namespace gr::test {
 namespace {
@@ -221,6 +223,74 @@ TEST_F(LevelManagerTest, CollectAndDelayedCollect) {
     EXPECT_THAT(log, ElementsAre("money:4"));
     Step(world, 20);
     EXPECT_THAT(log, ElementsAre("money:4", "money:7"));
+}
+
+// Stored numbers written by hand or by a broken build: each is held within its range where it is
+// read (with a warning naming the key) and the game-wide field index never wraps.
+TEST_F(LevelManagerTest, StoredNumbersOutOfRangeAreHeldInRange) {
+    constexpr int kMax = LevelManager::kMaxSavedLevel;
+    struct Case {
+        const char* key;
+        int stored;
+        int savedLevel, stars, moneys, startCounter;
+        std::size_t warnings = 1;
+    };
+    const Case cases[] = {
+        {"Level", -5, 0, 10, 20, 5},
+        {"Level", INT_MAX, kMax, 10, 20, 5},
+        {"Stars", -7, 7, 0, 20, 5},
+        {"Moneys", INT_MIN, 7, 10, 0, 5},
+        {"StartCounter", INT_MAX, 7, 10, 20, INT_MAX, 0},  // in range; counting on does not wrap
+        {"StartCounter", -3, 7, 10, 20, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        ResetClassWideState();
+        std::vector<std::string> warnings;
+        Log::SetObserver([&](LogLevel level, std::string_view line) {
+            if (level == LogLevel::Warning) warnings.emplace_back(line);
+        });
+        StoreSavedGame();
+        StoredSettings::SetInt(c.key, c.stored);
+        Make();
+        Log::SetObserver({});
+        EXPECT_EQ(manager->SavedLevel(), c.savedLevel);
+        EXPECT_EQ(manager->StarsCount(), c.stars);
+        EXPECT_EQ(manager->MoneysCount(), c.moneys);
+        EXPECT_EQ(StoredSettings::GetInt("StartCounter"), c.startCounter);
+        ASSERT_EQ(warnings.size(), c.warnings);
+        if (c.warnings) EXPECT_NE(warnings[0].find(std::string("\"") + c.key + "\""), std::string::npos) << warnings[0];
+        EXPECT_GT(manager->Level(), 0);
+        manager->CurrentFieldIndex = 3;
+        manager->AutoSave();
+        EXPECT_GE(StoredSettings::GetInt("Level"), 0);
+        EXPECT_LE(StoredSettings::GetInt("Level"), kMax);
+        EXPECT_GT(manager->Level(), 0);
+        world.Destroy(&manager->node());
+        Step(world, 1);
+    }
+}
+
+TEST_F(LevelManagerTest, StoredPetEnergyIsHeldWithinTheCapacity) {
+    for (float stored : {1e30f, -5.0f}) {
+        ResetClassWideState();
+        StoreSavedGame();
+        StoredSettings::SetFloat("CurrentPetEnergy", stored);
+        Make();
+        EXPECT_FLOAT_EQ(manager->CurrentPetEnergy(), stored > 0 ? 100.0f : 0.0f);
+        world.Destroy(&manager->node());
+        Step(world, 1);
+    }
+}
+
+TEST_F(LevelManagerTest, ATotalNeverGoesBelowZero) {
+    Make();
+    manager->SetStarsCount(10);
+    manager->CollectItem(CollectableType::Star, -25);
+    EXPECT_EQ(manager->StarsCount(), 0);
+    manager->SetMoneysCount(INT_MAX);
+    manager->CollectItem(CollectableType::Money, 5);
+    EXPECT_EQ(manager->MoneysCount(), INT_MAX);
 }
 
 TEST_F(LevelManagerTest, PayingRunsTheCallbackFirstThenDeducts) {
