@@ -3,6 +3,7 @@
 #include "content/anim/AnimationLibrary.h"
 #include "content/game/GameChannels.h"
 #include "content/player/PlayerParts.h"
+#include "content/world/RoadLayout.h"
 #include "content/world/WorldContent.h"
 #include "engine/anim/Animator.h"
 #include "engine/nav/GridPathfinder.h"
@@ -145,6 +146,7 @@ void AddRodents(World& world) {
 void AddWorldLife(World& world, Node* character) {
     AddSawSense(world, character);
     AddRodents(world);
+    AddRoadTraffic(world);
     if (auto* fieldCompleted = world.Assets().Find<IntEvent>(channels::kFieldCompleted)) {
         world.Construct("WorldLifeMonitor", [&](Node& n) {
             const Ref<WorldLifeMonitor> self(n.AddComponent<WorldLifeMonitor>());

@@ -16,6 +16,7 @@ std::optional<Random>& Source() {
 void WorldLayers::IsolateLayers() {
     for (int layer : {kSaw, kRodent, kRodentTarget, kTraffic})
         for (int other = 0; other < kLayerCount; ++other) Physics::IgnoreLayerCollision(layer, other, true);
+    for (int other = 0; other < kLayerCount; ++other) Physics::IgnoreLayerCollision(kProp, other, other != kProp);
 }
 
 Random& WorldRandom() {

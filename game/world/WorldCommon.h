@@ -19,6 +19,8 @@ inline constexpr int kSaw = 20;           // a volume around the player's saw
 inline constexpr int kRodent = 21;        // a rodent's own collider
 inline constexpr int kRodentTarget = 22;  // the node a rodent walks to
 inline constexpr int kTraffic = 23;       // road cars and what stops them
+// Loose props that fall (a thrown box) and the ground they land on: they touch each other only.
+inline constexpr int kProp = 24;
 inline constexpr int Mask(int layer) { return 1 << layer; }
 // Leaves the world's layers out of every collision pair (queries still find them).
 void IsolateLayers();
