@@ -159,6 +159,8 @@ public:
     void EnableComponent(Component* c);
     void DisableComponent(Component* c);
     std::size_t ComponentCount() const { return _components.size(); }
+    // How many components were ever registered: a cache of found components is stale once it changes.
+    std::uint64_t RegisteredComponents() const { return _nextSerial - 1; }
 
 private:
     friend class Node;

@@ -102,7 +102,10 @@ bool Autopilot::FindCutTarget(const Vector3& from, Vector3& out) const {
     constexpr float kReach = 45.0f;
     float best = kReach * kReach;
     bool found = false;
-    for (ChainCutting* chain : GetWorld().FindObjectsOfType<ChainCutting>()) {
+    RefreshLookups();
+    for (const auto& ref : _chains) {
+        ChainCutting* chain = ref.Get();
+        if (!chain || !chain->node().ActiveInHierarchy()) continue;
         const Collider* c = chain->GetComponent<Collider>();
         if (chain->IsBroken() || !c || !c->InWorld()) continue;
         const Vector3 at = chain->node().Position();
@@ -141,13 +144,27 @@ bool Autopilot::SteerToCutTarget(CharacterControll& character) {
     return true;
 }
 
+void Autopilot::RefreshLookups() const {
+    const World& world = GetWorld();
+    if (world.RegisteredComponents() == _lookupsSeen) return;
+    _lookupsSeen = world.RegisteredComponents();
+    _dialogues.clear();
+    _fadings.clear();
+    _chains.clear();
+    for (UIDialogueHandler* d : world.FindObjectsOfType<UIDialogueHandler>(true)) _dialogues.emplace_back(d);
+    for (UIFading* f : world.FindObjectsOfType<UIFading>(true)) _fadings.emplace_back(f);
+    for (ChainCutting* c : world.FindObjectsOfType<ChainCutting>(true)) _chains.emplace_back(c);
+}
+
 bool Autopilot::ClickCoveringDialogue() {
+    RefreshLookups();
+    // The last covering one counts, as a scan of the live active windows would find it.
     Node* window = nullptr;
-    for (UIDialogueHandler* d : GetWorld().FindObjectsOfType<UIDialogueHandler>())
-        if (d->IsCovering()) window = &d->node();
+    for (const auto& ref : _dialogues)
+        if (UIDialogueHandler* d = ref.Get(); d && d->node().ActiveInHierarchy() && d->IsCovering()) window = &d->node();
     if (!window)
-        for (UIFading* f : GetWorld().FindObjectsOfType<UIFading>())
-            if (f->IsCovering()) window = &f->node();
+        for (const auto& ref : _fadings)
+            if (UIFading* f = ref.Get(); f && f->node().ActiveInHierarchy() && f->IsCovering()) window = &f->node();
     if (!window) return false;
     if (_clickCooldown > 0) return true;
     // A window's designer marks the button a player would take with the choice tag; without

@@ -15,6 +15,9 @@ namespace gr {
 
 class CharacterControll;
 class FieldData;
+class UIDialogueHandler;
+class UIFading;
+class ChainCutting;
 
 class Autopilot : public Component {
 public:
@@ -53,6 +56,7 @@ public:
 private:
     CharacterControll* FindCharacter() const;
     bool ClickCoveringDialogue();
+    void RefreshLookups() const;
     void Steer(const Vector3& direction);
     void Release();
     // Holds the saw against a cut target; false when there is none.
@@ -70,6 +74,12 @@ private:
     std::vector<std::uint8_t> _skip;
     float _clickCooldown = 0;
     int _tapFrames = 0;
+    // Every dialogue and fading window and every chain of the world, active or not, in creation
+    // order; found again only when components were added since.
+    mutable std::vector<Ref<UIDialogueHandler>> _dialogues;
+    mutable std::vector<Ref<UIFading>> _fadings;
+    mutable std::vector<Ref<ChainCutting>> _chains;
+    mutable std::uint64_t _lookupsSeen = ~std::uint64_t(0);
 };
 
 }  // namespace gr
