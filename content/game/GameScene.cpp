@@ -8,6 +8,7 @@
 #include "content/game/SaveNotice.h"
 #include "content/grass/GrassContent.h"
 #include "content/player/PlayerContent.h"
+#include "content/props/PropsContent.h"
 #include "content/world/WorldContent.h"
 #include "content/sounds/SoundSets.h"
 #include "content/vehicles/TruckContent.h"
@@ -44,7 +45,9 @@ void AddScrapsRemovers(LevelManager::Settings& settings) {
 bool LoadGameAssets(World& world) {
     LoadGameChannels(world);
     if (!vehicles::LoadTruckAssets(world)) return false;
-    return LoadLevelDesign(world) && player::LoadPlayerAssets(world) && LoadSoundSets(world);
+    if (!LoadLevelDesign(world) || !player::LoadPlayerAssets(world) || !LoadSoundSets(world)) return false;
+    props::LoadPropsAssets(world);
+    return true;
 }
 
 void BuildGameScene(Scene& scene) {
@@ -56,6 +59,7 @@ void BuildGameScene(Scene& scene) {
     }
     LevelManager::Settings settings = design->settings;
     grass::AddRoadTemplates(world, settings);
+    props::AddRoadProps(world, settings);
     AddScrapsRemovers(settings);
     // The character starts at the beginning of the first field.
     const player::PlayerNodes playerNodes = player::AddPlayer(world, Vector3(5.0f, 0, -3.0f));
@@ -74,6 +78,7 @@ void BuildGameScene(Scene& scene) {
     world::AddWorldLife(world, playerNodes.character);
     AddLevelSounds(world);
     ads::AddAdsAndAnalytics(world);
+    props::AddShopAndOffers(world);
 }
 
 }  // namespace gr::content

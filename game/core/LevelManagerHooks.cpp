@@ -7,14 +7,23 @@
 #include "game/inventory/CharacterInventory.h"
 #include "game/player/CharacterControll.h"
 #include "game/player/SawInventory.h"
+#include "game/collectables/LootBoxField.h"
+#include "game/inventory/UITradeDialogueHandlerV2.h"
+#include "game/vehicles/Garages.h"
 
 namespace gr {
 
 // Start-up: the loot-box iterator over the loot boxes, with mixing on.
 void LevelManager::CreateLootBoxIterator() {}
 
-// Start-up: the garages count their kinds from the current level.
-void LevelManager::SeedGarageIndex() {}
+// Start-up: the garages count their kinds from the current level; the class-wide state of the
+// garages, the chest offer and the shop starts afresh with the scene.
+void LevelManager::SeedGarageIndex() {
+    ResetGarageStatics();
+    LootBoxField::ResetStatics();
+    UITradeSlot::ResetSelectionStatic();
+    GarageHandler::CurrentIndex = Level();
+}
 
 // Start-up: after an earlier start, the level-finish event for Level with the result "leave"
 // (the previous run ended on this field), then the level-start event for Level.

@@ -9,6 +9,7 @@
 #include "game/inventory/CharacterInventory.h"
 #include "game/player/Saw.h"
 #include "game/player/SawInventory.h"
+#include "game/vehicles/BusShop.h"
 
 #include <cstdio>
 #include <string>
@@ -32,6 +33,8 @@ void CharacterControll::Start() {
     auto* outfits = node().AddComponent<CharacterInventory>();
     outfits->Load();
     Inventory = Ref<CharacterInventory>(outfits);
+    // The shop sells outfits unless a van selling saws says otherwise.
+    BusShop::CurrentInventory = Ref<ItemInventory>(outfits);
     auto* saws = node().AddComponent<gr::SawInventory>();
     saws->Load();
     _sawInventory = Ref<gr::SawInventory>(saws);
