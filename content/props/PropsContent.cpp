@@ -113,8 +113,6 @@ Vector3 PieceOffset(int piece, float size) {
     return Vector3(piece % 2 == 0 ? -s : s, piece < 2 ? s : -s, 0);
 }
 
-void SetLayerAll(Node& n, int layer) { n.SetLayerRecursively(layer); }
-
 // --- pictures of the shard outfits ----------------------------------------------------------
 
 // A round animal face in the outfit's colours on a sunny background: what the puzzle shows.
@@ -700,9 +698,12 @@ Ref<Template> VanTemplate(World& world) {
 
 // --- the road --------------------------------------------------------------------------------
 
-void AddRoadProps(World& world, LevelManager::Settings& settings) {
-    // Only the saw's cutting volume touches the props.
+void ConfigurePropLayers() {
     for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(Layers::kProps, layer, layer != Layers::kCutting);
+}
+
+void AddRoadProps(World& world, LevelManager::Settings& settings) {
+    ConfigurePropLayers();
     const Ref<Template> carrot = CarrotTemplate(world);
     const std::vector<Ref<Template>> garages = {GarageTemplate(world, 0), GarageTemplate(world, 1), GarageTemplate(world, 2)};
     for (auto& t : settings.sectorPrefabsList) {

@@ -39,6 +39,9 @@ void AddRoadProps(World& world, LevelManager::Settings& settings);
 // The van, the chest offer and the trade dialogue, in the current scene.
 void AddShopAndOffers(World& world);
 
+// The prop layer touches only the saw's cutting volume (in the current world).
+void ConfigurePropLayers();
+
 // Templates (made once per world).
 Ref<Template> CrateTemplate(World& world, bool bonus);
 Ref<Template> CarrotTemplate(World& world);

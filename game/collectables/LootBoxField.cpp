@@ -54,7 +54,8 @@ void LootBoxField::OnTriggerEnter(Collider& other) {
 
 void LootBoxField::OnDisable() {
     if (s_offering.Get() == this) s_offering = Ref<LootBoxField>();
-    if (!node().IsDestroyed()) GetWorld().Destroy(&node());
+    // A moment later: the switch-off may be part of the field's own destruction.
+    if (!node().IsDestroyed()) GetWorld().Destroy(&node(), 1e-4f);
 }
 
 int LootBoxField::ChooseShard(ItemInventory& outfits) {
@@ -177,16 +178,23 @@ Routine LootBoxField::ThrowItems(std::vector<Ref<Template>> drops) {
 
 // --- puzzle ------------------------------------------------------------------------------------
 
+namespace {
+// The pieces are the children of a node named "Pieces" (the picture's own child or one level
+// deeper), else the picture's own children.
+Node* PiecesOf(const Node& puzzle) {
+    if (Node* p = puzzle.FindChild("Pieces")) return p;
+    for (auto& c : puzzle.Children())
+        if (Node* p = c->FindChild("Pieces")) return p;
+    return const_cast<Node*>(&puzzle);
+}
+}  // namespace
+
 Node* Shard::Piece(int i) const {
-    Node* pieces = node().FindChild("Pieces");
-    Node* holder = pieces ? pieces : &node();
+    Node* holder = PiecesOf(node());
     return i >= 0 && i < holder->ChildCount() ? holder->Child(i) : nullptr;
 }
 
-int Shard::PieceCount() const {
-    Node* pieces = node().FindChild("Pieces");
-    return (pieces ? pieces : &node())->ChildCount();
-}
+int Shard::PieceCount() const { return PiecesOf(node())->ChildCount(); }
 
 void Shard::SetPiecesActive(bool active) {
     for (int i = 0; i < PieceCount(); ++i)

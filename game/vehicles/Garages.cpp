@@ -31,6 +31,9 @@ LevelManager* Manager() {
     return w ? w->FindObjectOfType<LevelManager>(true) : nullptr;
 }
 GarageDoor* DoorOf(Node& garage) { return garage.GetComponentInChildren<GarageDoor>(true); }
+// What goes when it is switched off goes a moment later: the switch-off may be part of its own
+// destruction, which must not be entered twice.
+constexpr float kSoon = 1e-4f;
 }  // namespace
 
 // --- door ------------------------------------------------------------------------------------
@@ -109,7 +112,7 @@ void GarageNormalHandler::OnEnable() {
     GetWorld().Instantiate(*_bonusCratePrefab, at, Math::AngleAxis(Random::Global().Range(0.0f, 360.0f), Math::kUp), &node());
 }
 
-void GarageNormalHandler::OnDisable() { GetWorld().Destroy(this); }
+void GarageNormalHandler::OnDisable() { GetWorld().Destroy(this, kSoon); }
 
 // --- booster garage ----------------------------------------------------------------------------
 
@@ -199,7 +202,7 @@ void GarageBoosterHandler::OnDisable() {
         _shaking = 0;
         CanDestroyGarbage = true;
     }
-    if (!node().IsDestroyed()) GetWorld().Destroy(&node());
+    if (!node().IsDestroyed()) GetWorld().Destroy(&node(), kSoon);
 }
 
 void GarageBoosterHandler::OnDestroy() {
@@ -244,7 +247,7 @@ void CarBoosterHandler::OnTriggerEnter(Collider& other) {
 }
 
 void CarBoosterHandler::OnDisable() {
-    if (!node().IsDestroyed()) GetWorld().Destroy(&node());
+    if (!node().IsDestroyed()) GetWorld().Destroy(&node(), kSoon);
 }
 
 // --- loot garage -----------------------------------------------------------------------------
@@ -290,7 +293,7 @@ void GarageLootHandler::ConfettiParticle() {
 }
 
 void GarageLootHandler::OnDisable() {
-    if (!node().IsDestroyed()) GetWorld().Destroy(&node());
+    if (!node().IsDestroyed()) GetWorld().Destroy(&node(), kSoon);
 }
 
 // --- shop garage -----------------------------------------------------------------------------
