@@ -175,7 +175,7 @@ TexturePtr OutfitPicture(const std::string& name, const Color& face, const Color
 // --- assets ----------------------------------------------------------------------------------
 
 void LoadPropsAssets(World& world) {
-    for (const char* n : {kPropCut, kCrateCrush, kCarrotSlicing, kCarrotAssembly, kChestOffer, kChestPaid, kRewardedReceived, kCarEnabled,
+    for (const char* n : {kPropCut, kCrateCrush, kCarrotSlicing, kCarrotAssembly, kChestOffer, kChestPaid, kCarEnabled,
                           kCarBoosterOffer, kShopInRange, kTradeFinished, kPurchaseMade})
         Channel<VoidEvent>(world, n);
     Channel<IntEvent>(world, kShardComplete);
@@ -519,7 +519,6 @@ Ref<Template> GarageTemplate(World& world, int kind) {
             auto* booster = root.AddComponent<GarageBoosterHandler>();
             booster->_garbageList = {PileTemplate(w, 0), PileTemplate(w, 1)};
             booster->_carBoosterPrefab = CarTemplate(w);
-            booster->_rewardReceived = Ref<VoidEvent>(Channel<VoidEvent>(w, kRewardedReceived));
         } else {
             BuildGarageHouse(root, kPurple, Colors::FromHex(0x6a3fa0));
             auto* loot = root.AddComponent<GarageLootHandler>();

@@ -21,9 +21,6 @@ inline constexpr const char* kCarrotAssembly = "CarrotAssembly";      // VoidEve
 inline constexpr const char* kChestOffer = "ChestOffer";              // VoidEvent: the player stepped on a loot field
 inline constexpr const char* kChestPaid = "ChestPaid";                // VoidEvent: the chest was paid
 inline constexpr const char* kShardComplete = "ShardComplete";        // IntEvent: piece index
-// Raised by the ad service when a rewarded advertisement paid out (the booster garage's car
-// leaves then).
-inline constexpr const char* kRewardedReceived = "RewardedReceived";  // VoidEvent
 inline constexpr const char* kCarEnabled = "CarBoosterEnabled";       // VoidEvent
 inline constexpr const char* kCarBoosterOffer = "CarBoosterOffer";    // VoidEvent: the player reached the car
 inline constexpr const char* kShopInRange = "ShopInRange";            // VoidEvent: the player reached the van

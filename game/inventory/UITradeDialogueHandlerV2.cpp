@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "game/ads/Rewarded.h"
 #include "game/core/LevelManager.h"
 #include "game/inventory/InventoryCollection.h"
 #include "game/inventory/ItemInventory.h"
@@ -106,6 +107,10 @@ void UITradeDialogueHandlerV2::OnEnable() {
         if (UITradePreview* preview = _currentPreviewUITrade.Get())
             if (RectTransform* info = _infoPanel.Get()) info->anchoredPosition = Vector2(preview->InfoPosition.x, preview->InfoPosition.y);
     }
+    // Advertisement-paid offers follow the rewarded unit's readiness.
+    _updatingStateId = Rewarded::UpdatingState.Add([self = Ref<UITradeDialogueHandlerV2>(this)] {
+        if (UITradeDialogueHandlerV2* d = self.Get()) d->UpdateAllSlots();
+    });
     UITradePreview* preview = _currentPreviewUITrade.Get();
     if (preview) {
         if (BoolEvent* e = preview->PreviewCameraToggle.Get()) e->Raise(true);
@@ -134,6 +139,8 @@ void UITradeDialogueHandlerV2::OnEnable() {
 }
 
 void UITradeDialogueHandlerV2::OnDisable() {
+    if (_updatingStateId) Rewarded::UpdatingState.Remove(_updatingStateId);
+    _updatingStateId = 0;
     if (LevelManager* m = Manager()) {
         m->AutoSave();
         m->RewardedOffer(CollectableType::None, -1);

@@ -78,6 +78,7 @@ public:
 private:
     Ref<UITradePreview> _currentPreviewUITrade;
     std::array<Ref<UITradeSlot>, 3> _slots;
+    int _updatingStateId = 0;
 };
 
 class UITradeSlot : public Component {

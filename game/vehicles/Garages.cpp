@@ -6,6 +6,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "engine/services/Services.h"
 #include "game/collectables/LootBoxField.h"
 #include "game/core/LevelManager.h"
 #include "game/inventory/CharacterInventory.h"
@@ -175,8 +176,14 @@ Routine GarageBoosterHandler::Shake(Ref<Node> target) {
 }
 
 void GarageBoosterHandler::OpenCarGarage() {
-    if (VoidEvent* e = _rewardReceived.Get(); e && !_listening) {
-        e->RegisterListener(this);
+    // The ad service exists once the ad controller started it (never made from here: this runs
+    // inside the physics step).
+    if (AdMediation* ads = Services::AdsIfCreated(); ads && !_listening) {
+        Ref<GarageBoosterHandler> self(this);
+        _rewardSubscription = ads->RewardedEvents.RewardReceived.Subscribe([self](const std::string&, const AdReward&, const AdInfo&) {
+            if (GarageBoosterHandler* g = self.Get()) g->OnRewardReceived();
+        });
+        _ads = ads;
         _listening = true;
     }
     if (GarageDoor* door = DoorOf(node())) door->SetTrigger("DoorFall");
@@ -184,7 +191,7 @@ void GarageBoosterHandler::OpenCarGarage() {
         if (CarBoosterHandler* h = car->GetComponent<CarBoosterHandler>()) h->StartMove();
 }
 
-void GarageBoosterHandler::OnEventRaised(const Void&) {
+void GarageBoosterHandler::OnRewardReceived() {
     if (Node* car = _carObj.Get()) GetWorld().Destroy(car);
     _carObj = Ref<Node>();
 }
@@ -192,7 +199,9 @@ void GarageBoosterHandler::OnEventRaised(const Void&) {
 void GarageBoosterHandler::StopListening() {
     if (!_listening) return;
     _listening = false;
-    if (VoidEvent* e = _rewardReceived.Get()) e->UnregisterListener(this);
+    // A service replaced meanwhile took its subscriptions with it.
+    if (_ads && Services::AdsIfCreated() == _ads) _ads->RewardedEvents.RewardReceived.Unsubscribe(_rewardSubscription);
+    _ads = nullptr;
 }
 
 void GarageBoosterHandler::OnDisable() {

@@ -24,6 +24,7 @@
 
 namespace gr {
 
+class AdMediation;
 class Collider;
 class CrateInteruction;
 class LootBoxField;
@@ -107,16 +108,13 @@ private:
     bool _waiting = false;
 };
 
-class GarageBoosterHandler : public Component, public IGameEventListener<Void> {
+class GarageBoosterHandler : public Component {
 public:
     static bool CanDestroyGarbage;
     static constexpr float kShakeTime = 0.1f;
 
     Ref<Template> _carBoosterPrefab;
     std::vector<Ref<Template>> _garbageList;
-    // The ad service's notification that a rewarded advertisement paid out; the car leaves
-    // when one comes after the door fell (the player rides it then).
-    Ref<VoidEvent> _rewardReceived;
 
     Node* Car() const { return _carObj.Get(); }
     const std::vector<Ref<CrateInteruction>>& Garbage() const { return _garbageChildList; }
@@ -126,7 +124,9 @@ public:
     void ShakeGarbageAnimation(Node* target);
     void OpenCarGarage();
 
-    void OnEventRaised(const Void&) override;
+    // The ad service's reward notification, heard once the door fell: the player rides the
+    // car booster then, and the car leaves.
+    void OnRewardReceived();
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -139,6 +139,8 @@ private:
     std::vector<Ref<CrateInteruction>> _garbageChildList;
     int _shaking = 0;
     bool _listening = false;
+    int _rewardSubscription = 0;
+    AdMediation* _ads = nullptr;
     bool _built = false;
 };
 

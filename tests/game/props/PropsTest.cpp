@@ -6,6 +6,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
 #include "engine/scene/Node.h"
+#include "engine/services/Services.h"
 #include "engine/storage/StoredSettings.h"
 #include "game/collectables/LootBoxField.h"
 #include "game/core/Layers.h"
@@ -129,8 +130,8 @@ TEST_F(PropsTest, BoosterGarageGoingMidShakeFreesTheCratesAndStopsListening) {
     Node* garage = world->Instantiate(*content::props::GarageTemplate(*world, 1));
     auto* booster = garage->GetComponent<GarageBoosterHandler>();
     Step();
-    VoidEvent* reward = booster->_rewardReceived.Get();
-    ASSERT_NE(reward, nullptr);
+    AdUnitEvents& ads = Services::Ads().RewardedEvents;
+    const std::size_t before = ads.RewardReceived.Count();
     // The last crates go: the door falls and the garage waits for a rewarded advertisement.
     std::vector<CrateInteruction*> crates;
     for (auto& c : booster->Garbage()) crates.push_back(c.Get());
@@ -139,7 +140,10 @@ TEST_F(PropsTest, BoosterGarageGoingMidShakeFreesTheCratesAndStopsListening) {
         c->OnTriggerStay(CutterCollider());
     }
     EXPECT_TRUE(booster->IsListeningForReward());
-    EXPECT_EQ(reward->ListenerCount(), 1u);
+    EXPECT_EQ(ads.RewardReceived.Count(), before + 1);
+    ASSERT_NE(booster->Car(), nullptr);
+    ads.RewardReceived.Emit("rewarded", AdReward{}, AdInfo{});
+    EXPECT_EQ(booster->Car(), nullptr) << "the player rides the car booster now";
 
     // A new pile shakes and its garage is recycled in the middle of it.
     Node* second = world->Instantiate(*content::props::GarageTemplate(*world, 1));
@@ -152,8 +156,8 @@ TEST_F(PropsTest, BoosterGarageGoingMidShakeFreesTheCratesAndStopsListening) {
 
     world->Destroy(garage);
     Step();
-    EXPECT_EQ(reward->ListenerCount(), 0u);
-    reward->Raise();  // nothing left to answer, nothing breaks
+    EXPECT_EQ(ads.RewardReceived.Count(), before);
+    ads.RewardReceived.Emit("rewarded", AdReward{}, AdInfo{});  // nothing left to answer, nothing breaks
 }
 
 TEST_F(PropsTest, CarrotKeepsItsZInRangeAndGivesExactlyOneVegetable) {
