@@ -149,27 +149,24 @@ void AddMowingAndRewards(World& world) {
         mount->_particleTemplate = MowingParticleTemplate(world);
     });
 
-    // A ring of stars where the player finished the field.
+    // A ring of stars where the player finished the field, and over the character the number
+    // of stars the ring is worth, floating up as the stars come out.
+    Node* popupsNode = world.Construct("CurrencyPopups", [&](Node& n) {
+        auto* popups = n.AddComponent<UICurrenciesHandler>();
+        popups->_popup = CurrencyPopupTemplate(world);
+        popups->_offset = Vector3(0, 3.5f, 0);
+    });
     world.Construct("FieldCompleteReward", [&](Node& n) {
         auto* reward = n.AddComponent<FieldCompleteReward>();
         reward->_collectablePrefab = PickupTemplate(world, CollectableType::Star);
         reward->_amount = kRewardStars;
+        reward->onRewarded.AddListener([h = Ref<UICurrenciesHandler>(popupsNode->GetComponent<UICurrenciesHandler>())](std::int32_t total) {
+            if (h && total > 0) h->SpawnPopup(total);
+        });
         auto* listener = n.AddComponent<IntListener>();
         listener->SetGameEvent(world.Assets().Find<IntEvent>(channels::kFieldCompleted));
         listener->Response().AddListener([r = Ref<FieldCompleteReward>(reward)](const std::int32_t& level) {
             if (r) r->OnFieldCompleted(level);
-        });
-    });
-
-    // "+6" with a star floats up over the character where the field's reward stars come out.
-    world.Construct("CurrencyPopups", [&](Node& n) {
-        auto* popups = n.AddComponent<UICurrenciesHandler>();
-        popups->_popup = CurrencyPopupTemplate(world);
-        popups->_offset = Vector3(0, 3.5f, 0);
-        auto* listener = n.AddComponent<IntListener>();
-        listener->SetGameEvent(world.Assets().Find<IntEvent>(channels::kFieldCompleted));
-        listener->Response().AddListener([h = Ref<UICurrenciesHandler>(popups)](const std::int32_t&) {
-            if (h) h->SpawnPopup(kRewardStars);
         });
     });
 

@@ -6,6 +6,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
@@ -19,6 +20,7 @@
 #include "game/hud/UIMowedGrassSlider.h"
 #include "game/ui/UIPopUp.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -31,6 +33,36 @@ const Color kOutline = Colors::FromHex(0x1E2B47, 0.85f);
 const Color kGreen = Colors::FromHex(0x52D16A);
 const Color kGreenDark = Colors::FromHex(0x2E9E4A);
 const Color kCream = Colors::FromHex(0xFFF8EC);
+
+// The layout, in canvas units of a screen 1080 wide (the scaler matches the width, so a taller
+// phone only adds room below). Three rows at the top: the stars and the level number between the
+// stars and the money, the vegetables under the stars, then the mowing bar, where the locations
+// map comes down while the bar fades. The field-complete banner sits below all of them.
+constexpr float kMargin = 40;
+constexpr float kRowHeight = 84;
+constexpr float kRowGap = 24;
+constexpr float kCounterWidth = 260;
+const Vector2 kCounterSize(kCounterWidth, kRowHeight);
+constexpr float kIconSize = 100;
+constexpr float kIconOverhang = kIconSize / 2 - 20;  // how far an icon reaches left of its pill
+constexpr float kTop = 36;
+constexpr float kRow2 = kTop + kRowHeight + kRowGap;
+constexpr float kBarTop = kRow2 + kRowHeight + kRowGap + 8;
+constexpr float kMapHeight = 300;
+const Vector2 kBannerSize(860, 170);
+// The level number fills the room left between the two counters of the top row.
+constexpr float kLevelWidth = 1080 - 2 * (kMargin + kIconOverhang + kCounterWidth) - 2 * kRowGap - 2 * kIconOverhang;
+
+// The largest font size (at most `size`) at which `text` fits on one line in `width`.
+float FitFontSize(Text& label, const std::string& text, float size, float width) {
+    const std::string kept = label.text;
+    label.text = text;
+    label.fontSize = size;
+    const float w = label.preferredWidth();
+    if (w > width && w > 0) label.fontSize = std::floor(size * width / w);
+    label.text = kept;
+    return label.fontSize;
+}
 
 struct Builder {
     World& world;
@@ -73,10 +105,10 @@ struct Builder {
     // A dark pill with the icon over its left end and the amount; registered under its name so
     // that pickups find it.
     RectTransform* Counter(Node* parent, const char* name, Sprite* icon, Vector2 anchor, Vector2 pos, Vector2 pivot) {
-        auto* pill = Rect(parent, name, anchor, Vector2(280, 84), pos, pivot);
+        auto* pill = Rect(parent, name, anchor, kCounterSize, pos, pivot);
         Img(pill, s.panelSmall, kPill, true)->pixelsPerUnitMultiplier = 0.6f;
-        Img(Rect(&pill->node(), "Icon", Vector2(0, 0.5f), Vector2(104, 104), Vector2(22, 0)), icon, Color(1, 1, 1, 1))->preserveAspect = true;
-        Label(Fill(&pill->node(), "Amount", Vector2(84, 0), Vector2(24, 0)), "", 46);
+        Img(Rect(&pill->node(), "Icon", Vector2(0, 0.5f), Vector2(kIconSize), Vector2(20, 0)), icon, Color(1, 1, 1, 1))->preserveAspect = true;
+        Label(Fill(&pill->node(), "Amount", Vector2(80, 0), Vector2(20, 0)), "", 46);
         pill->node().AddComponent<UICollectableCounter>();
         UISystem::Of(world).RegisterElement(name, pill);
         return pill;
@@ -111,12 +143,14 @@ Node* BuildHud(World& world) {
 
         // Money stays in view at the top right; stars and vegetables slide in from the left
         // while pickups fly to them.
-        auto* money = b.Counter(r, "MoneyCounter", sprites.coin, Vector2(1, 1), Vector2(-36, -56), Vector2(1, 1));
+        auto* money = b.Counter(r, "MoneyCounter", sprites.coin, Vector2(1, 1), Vector2(-kMargin, -kTop), Vector2(1, 1));
         ListenCounter(world, money, channels::kMoneyCollect);
-        auto* panel = b.Rect(r, "CollectablesPanel", Vector2(0, 1), Vector2(300, 200), Vector2(186, -56), Vector2(0.5f, 1));
+        const Vector2 panelSize(kCounterSize.x, kRow2 - kTop + kRowHeight);
+        auto* panel = b.Rect(r, "CollectablesPanel", Vector2(0, 1), panelSize, Vector2(kMargin + kIconOverhang + panelSize.x / 2, -kTop),
+                             Vector2(0.5f, 1));
         auto* stars = b.Counter(&panel->node(), "StarsCounter", sprites.star, Vector2(0, 1), Vector2(0, 0), Vector2(0, 1));
         ListenCounter(world, stars, channels::kStarCollect);
-        auto* vegetables = b.Counter(&panel->node(), "VegetablesCounter", sprites.carrot, Vector2(0, 1), Vector2(0, -100), Vector2(0, 1));
+        auto* vegetables = b.Counter(&panel->node(), "VegetablesCounter", sprites.carrot, Vector2(0, 1), Vector2(0, -(kRow2 - kTop)), Vector2(0, 1));
         ListenCounter(world, vegetables, channels::kVegetableCollect);
         auto* counterHandler = panel->node().AddComponent<UICounterHandler>();
         Listen<VoidListener, VoidEvent>(world, panel->node(), collectables::kCollectableInteract,
@@ -124,15 +158,17 @@ Node* BuildHud(World& world) {
                                             if (h) h->OnCollectableInteract();
                                         });
 
-        // Level number and mowing bar.
-        auto* level = b.Rect(r, "LevelCounter", Vector2(0.5f, 1), Vector2(520, 80), Vector2(0, -176));
-        b.Label(b.Fill(&level->node(), "Label"), "LEVEL 1", 58);
+        // Level number between the counters, and the mowing bar under the rows.
+        auto* level = b.Rect(r, "LevelCounter", Vector2(0.5f, 1), Vector2(kLevelWidth, kRowHeight), Vector2(0, -kTop), Vector2(0.5f, 1));
+        Text* levelLabel = b.Label(b.Fill(&level->node(), "Label"), "LEVEL 1", 58);
+        // Room for four digits.
+        FitFontSize(*levelLabel, "LEVEL 8888", 58, kLevelWidth - 20);
         level->node().AddComponent<UICollectableCounter>();
         auto* levelCounter = level->node().AddComponent<UILevelCounter>();
         // The label's designed text is the prefix the counter puts before the number.
-        level->node().GetComponentInChildren<Text>(true)->text = "LEVEL ";
+        levelLabel->text = "LEVEL ";
 
-        auto* barGroup = b.Rect(r, "MowedBar", Vector2(0.5f, 1), Vector2(760, 56), Vector2(0, -250));
+        auto* barGroup = b.Rect(r, "MowedBar", Vector2(0.5f, 1), Vector2(760, 56), Vector2(0, -kBarTop), Vector2(0.5f, 1));
         auto* barAlpha = barGroup->node().AddComponent<CanvasGroup>();
         barAlpha->blocksRaycasts = false;
         auto* bar = b.Fill(&barGroup->node(), "Slider");
@@ -148,24 +184,28 @@ Node* BuildHud(World& world) {
         slider->SetValueWithoutNotify(0);
         auto* mowed = barGroup->node().AddComponent<UIMowedGrassSlider>();
 
-        // The locations map: hidden above the screen, slides down after each completion.
-        auto* mapGroupRt = b.Rect(r, "LocationsMap", Vector2(0.5f, 1), Vector2(1080, 330), Vector2(0, 0), Vector2(0.5f, 1));
+        // The locations map: after each completion it comes down in the bar's place (the bar
+        // fades meanwhile), out of a window that hides it while it waits above, so it never
+        // passes over the counters.
+        auto* mapArea = b.Rect(r, "LocationsArea", Vector2(0.5f, 1), Vector2(1080 - 2 * kMargin, kMapHeight), Vector2(0, -kBarTop + 8), Vector2(0.5f, 1));
+        mapArea->node().AddComponent<RectMask>();
+        auto* mapGroupRt = b.Rect(&mapArea->node(), "LocationsMap", Vector2(0.5f, 1), Vector2(1080 - 2 * kMargin, kMapHeight), Vector2(0, 0), Vector2(0.5f, 1));
         auto* mapGroup = mapGroupRt->node().AddComponent<CanvasGroup>();
         mapGroup->blocksRaycasts = false;
-        b.Img(b.Fill(&mapGroupRt->node(), "Back", Vector2(30, 20), Vector2(30, 0)), sprites.panel, Colors::FromHex(0x2B3A5C, 0.85f), true);
-        auto* label = b.Label(b.Rect(&mapGroupRt->node(), "LocationName", Vector2(0.5f, 0), Vector2(700, 70), Vector2(0, 70)), "", 50, kCream);
-        auto* current = b.Img(b.Rect(&mapGroupRt->node(), "Current", Vector2(0, 0.5f), Vector2(150, 150), Vector2(150, 30)), sprites.carrot, Color(1, 1, 1, 1));
+        b.Img(b.Fill(&mapGroupRt->node(), "Back"), sprites.panel, Colors::FromHex(0x2B3A5C, 0.85f), true);
+        auto* label = b.Label(b.Rect(&mapGroupRt->node(), "LocationName", Vector2(0.5f, 0), Vector2(640, 64), Vector2(0, 56)), "", 50, kCream);
+        auto* current = b.Img(b.Rect(&mapGroupRt->node(), "Current", Vector2(0, 0.5f), Vector2(140, 140), Vector2(120, 24)), sprites.carrot, Color(1, 1, 1, 1));
         current->preserveAspect = true;
-        auto* next = b.Img(b.Rect(&mapGroupRt->node(), "Next", Vector2(1, 0.5f), Vector2(150, 150), Vector2(-150, 30)), sprites.paw, Color(1, 1, 1, 1));
+        auto* next = b.Img(b.Rect(&mapGroupRt->node(), "Next", Vector2(1, 0.5f), Vector2(140, 140), Vector2(-120, 24)), sprites.paw, Color(1, 1, 1, 1));
         next->preserveAspect = true;
-        auto* moving = b.Img(b.Rect(&mapGroupRt->node(), "Switch", Vector2(1, 0.5f), Vector2(150, 150), Vector2(-150, 30)), sprites.paw, Color(1, 1, 1, 1));
+        auto* moving = b.Img(b.Rect(&mapGroupRt->node(), "Switch", Vector2(1, 0.5f), Vector2(140, 140), Vector2(-120, 24)), sprites.paw, Color(1, 1, 1, 1));
         moving->preserveAspect = true;
         moving->node().SetActive(false);
-        auto* dotsRt = b.Rect(&mapGroupRt->node(), "Levels", Vector2(0.5f, 0.5f), Vector2(520, 90), Vector2(0, 30));
+        auto* dotsRt = b.Rect(&mapGroupRt->node(), "Levels", Vector2(0.5f, 0.5f), Vector2(480, 90), Vector2(0, 24));
         auto* dots = dotsRt->node().AddComponent<CanvasGroup>();
         auto* locations = mapGroupRt->node().AddComponent<UILocationsHandler>();
         for (int i = 0; i < UILocationsHandler::kLevelsPerLocation; ++i) {
-            auto* holder = b.Rect(&dotsRt->node(), "Dot" + std::to_string(i), Vector2(0.1f + 0.2f * i, 0.5f), Vector2(64, 64));
+            auto* holder = b.Rect(&dotsRt->node(), "Dot" + std::to_string(i), Vector2(0.1f + 0.2f * i, 0.5f), Vector2(60, 60));
             b.Img(b.Fill(&holder->node(), "Ring"), sprites.circle, Color(1, 1, 1, 0.85f));
             auto* dot = b.Img(b.Fill(&holder->node(), "Fill", Vector2(8), Vector2(8)), sprites.circle, Color(0, 1, 0, 0));
             locations->_dots.emplace_back(dot);
@@ -180,15 +220,17 @@ Node* BuildHud(World& world) {
         locations->_locationsNames = {"Green Meadows", "Pet Valley", "Royal Gardens"};
         locations->_locationsSpites = {Ref<Sprite>(sprites.carrot), Ref<Sprite>(sprites.paw), Ref<Sprite>(sprites.crown)};
 
-        // The field-complete pop-up with a burst of stars.
-        auto* popup = b.Rect(r, "FieldComplete", Vector2(0.5f, 0.64f), Vector2(860, 170));
+        // The field-complete pop-up with a burst of stars, below the map; its title shrinks to
+        // fit the banner.
+        auto* popup = b.Rect(r, "FieldComplete", Vector2(0.5f, 0.6f), kBannerSize);
         b.Img(b.Fill(&popup->node(), "Base"), sprites.panel, kGreenDark, true);
         b.Img(b.Fill(&popup->node(), "Face", Vector2(0, 12), Vector2(0, 0)), sprites.panel, kGreen, true);
-        b.Label(b.Fill(&popup->node(), "Title", Vector2(0, 12), Vector2(0, 0)), "FIELD COMPLETE!", 76);
+        Text* title = b.Label(b.Fill(&popup->node(), "Title", Vector2(0, 12), Vector2(0, 0)), "FIELD COMPLETE!", 76);
+        FitFontSize(*title, title->text, 76, kBannerSize.x - 60);
         auto* complete = popup->node().AddComponent<UICompleteHandler>();
         Node* sparkle = world.CreateNode("Sparkle", &popup->node());
         sparkle->AddComponent<RectTransform>()->Stretch();
-        for (auto [x, y, size] : {std::tuple{-0.04f, 0.95f, 110.0f}, {1.03f, 0.9f, 90.0f}, {0.12f, -0.1f, 70.0f}, {0.9f, -0.05f, 80.0f}, {0.5f, 1.2f, 100.0f}}) {
+        for (auto [x, y, size] : {std::tuple{-0.04f, 0.95f, 100.0f}, {1.03f, 0.9f, 90.0f}, {0.12f, -0.1f, 70.0f}, {0.9f, -0.05f, 80.0f}, {0.5f, 1.15f, 90.0f}}) {
             auto* star = b.Rect(sparkle, "Star", Vector2(x, y), Vector2(size));
             b.Img(star, sprites.star, Color(1, 1, 1, 1))->preserveAspect = true;
             star->node().AddComponent<UIPopUp>()->_duration = 0.25f;

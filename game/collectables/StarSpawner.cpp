@@ -32,11 +32,14 @@ void FieldCompleteReward::OnFieldCompleted(std::int32_t) {
     const Vector3 at = character ? character->node().Position() + Vector3(0, 0.5f, 0) : node().Position();
     Random& random = Random::Global();
     float angle = static_cast<float>(random.Range(0, 360));
+    std::int32_t total = 0;
     for (int i = 0; i < _amount; ++i) {
         const float turn = angle + random.Range(-10.0f, 10.0f);
-        GetWorld().Instantiate(*tpl, at, Math::AngleAxis(turn, Math::kUp));
+        Node* pickup = GetWorld().Instantiate(*tpl, at, Math::AngleAxis(turn, Math::kUp));
+        if (auto* p = pickup ? pickup->GetComponent<FlyingCollectables>() : nullptr) total += p->amount;
         angle += static_cast<float>(360 / _amount);
     }
+    onRewarded.Invoke(total);
 }
 
 }  // namespace gr

@@ -5,6 +5,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Template.h"
+#include "engine/ui/UIEvent.h"
 
 #include <cstdint>
 
@@ -22,6 +23,8 @@ class FieldCompleteReward : public Component {
 public:
     Ref<Template> _collectablePrefab;
     int _amount = 8;
+    // After each ring: the total its pickups credit once they reach their counter.
+    UIEvent<std::int32_t> onRewarded;
 
     void OnFieldCompleted(std::int32_t level);
 };

@@ -1,16 +1,31 @@
-// The game scene as a player meets it, headless: the saw's loop while mowing.
+// The game scene as a player meets it, headless: the saw's loop while mowing, the completion
+// screen at phone sizes, the reward's number.
 #include "game/core/CoreTestSupport.h"
 
 #include "content/Content.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/collectables/FlyingCollectables.h"
+#include "game/collectables/StarSpawner.h"
+#include "game/collectables/UICounterHandler.h"
+#include "game/collectables/UICurrenciesHandler.h"
 #include "game/core/LevelManager.h"
-#include "game/ui/LoopSoundHandler.h"
+#include "game/hud/UICompleteHandler.h"
 #include "game/ui/AudioClipsData.h"
+#include "game/ui/LoopSoundHandler.h"
 #include "game/grass/MowingSoundHandler.h"
 #include "game/player/CharacterControll.h"
 #include "support/TestWorld.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace gr::test {
 namespace {
@@ -45,6 +60,8 @@ protected:
     }
     void Run(float seconds, float dt = 1.0f / 60.0f) { Step(*world, static_cast<int>(seconds / dt + 0.5f), dt); }
 
+    Node* Find(const char* name) { return world->FindNode(name); }
+
     std::unique_ptr<World> world;
     LevelManager* manager = nullptr;
     CharacterControll* character = nullptr;
@@ -76,6 +93,95 @@ TEST_F(GameAsPlayed, TheSawsLoopSoundsWhileTheCharacterMowsAndFadesWhenItStops) 
     Run(4.0f);
     ASSERT_FALSE(character->IsMowing);
     EXPECT_LT(source->Volume(), 1e-3f);
+}
+
+// What a HUD element covers on the screen: its rectangle and those of its drawn parts (an icon
+// reaches out of its pill).
+Rect Covered(Node& element) {
+    Rect r = element.GetComponent<RectTransform>()->WorldRect();
+    std::vector<Node*> open{&element};
+    while (!open.empty()) {
+        Node* n = open.back();
+        open.pop_back();
+        if (!n->ActiveInHierarchy()) continue;
+        auto* rt = n->GetComponent<RectTransform>();
+        if (rt && n->GetComponent<Graphic>()) {
+            const Rect c = rt->WorldRect();
+            r = Rect::MinMax(glm::min(r.Min(), c.Min()), glm::max(r.Max(), c.Max()));
+        }
+        for (auto& child : n->Children()) open.push_back(child.get());
+    }
+    return r;
+}
+
+class CompletionScreen : public GameAsPlayed, public ::testing::WithParamInterface<Vector2Int> {};
+
+TEST_P(CompletionScreen, EveryElementHasItsOwnPlaceOnTheScreen) {
+    const Vector2Int screen = GetParam();
+    Load(screen);
+    manager->ForceClearLevel();
+    Step(*world, 1);
+    // The stars come in as the reward flies to them; a second into the completion the banner
+    // holds still and the map is down.
+    Find("CollectablesPanel")->GetComponent<UICounterHandler>()->OnCollectableInteract();
+    Run(1.0f);
+    auto* banner = Find("FieldComplete")->GetComponent<UICompleteHandler>();
+    ASSERT_TRUE(banner->IsPlaying());
+    ASSERT_EQ(banner->GetComponent<RectTransform>()->anchoredPosition, banner->TargetPosition());
+    ASSERT_EQ(Find("LocationsMap")->GetComponent<RectTransform>()->anchoredPosition, Vector2(0));
+
+    const char* names[] = {"LocationsMap", "LevelCounter", "StarsCounter", "VegetablesCounter", "MoneyCounter", "FieldComplete"};
+    std::vector<Rect> rects;
+    const Rect whole(0, 0, static_cast<float>(screen.x), static_cast<float>(screen.y));
+    for (const char* name : names) {
+        Node* n = Find(name);
+        ASSERT_TRUE(n) << name;
+        const Rect r = Covered(*n);
+        rects.push_back(r);
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= whole.xMax() && r.yMax() <= whole.yMax())
+            << name << " leaves the screen: " << r.x << "," << r.y << " to " << r.xMax() << "," << r.yMax();
+        // Labels stay inside their rectangles (a cut "!" is a label too wide for its banner).
+        std::vector<Node*> open{n};
+        while (!open.empty()) {
+            Node* m = open.back();
+            open.pop_back();
+            if (auto* t = m->GetComponent<Text>(); t && !t->text.empty())
+                EXPECT_LE(t->preferredWidth(), m->GetComponent<RectTransform>()->rect().width + 0.5f) << name << ": \"" << t->text << "\"";
+            for (auto& child : m->Children()) open.push_back(child.get());
+        }
+    }
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+            const Rect o = rects[i].Intersect(rects[j]);
+            EXPECT_FALSE(o.width > 0.5f && o.height > 0.5f) << names[i] << " overlaps " << names[j];
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, CompletionScreen, ::testing::Values(Vector2Int(540, 960), Vector2Int(720, 1600), Vector2Int(1080, 1920)),
+                         [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
+
+TEST_F(GameAsPlayed, TheRewardsNumberIsWhatItsStarsCredit) {
+    Load();
+    // The designer gives the ring four stars of two each.
+    auto* reward = world->FindObjectOfType<FieldCompleteReward>();
+    ASSERT_TRUE(reward);
+    reward->_amount = 4;
+    Template* star = reward->_collectablePrefab.Get();
+    ASSERT_TRUE(star);
+    star->build = [build = star->build](Node& root) {
+        build(root);
+        root.GetComponent<FlyingCollectables>()->amount = 2;
+    };
+    const int before = manager->StarsCount();
+    manager->ForceClearLevel();
+    Run(0.5f);
+    auto* popup = world->FindObjectOfType<UICurrencyPopup>();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(popup->_valueLbl);
+    const std::string shown = popup->_valueLbl->text;
+    Run(8.0f);
+    EXPECT_EQ(manager->StarsCount() - before, 8);
+    EXPECT_EQ(shown, std::to_string(manager->StarsCount() - before));
 }
 
 }  // namespace
