@@ -180,14 +180,14 @@ Ref<Template> CurrencyPopupTemplate(World& world) {
     t->build = [](Node& root) {
         World& w = root.GetWorld();
         const UISprites& sprites = GetUISprites(w);
-        // A world-space canvas of 260 x 110 units at 1/40 of a unit each: 6.5 x 2.75 in the world,
-        // readable from the game camera.
+        // A world-space canvas of 260 x 110 units at 1/60 of a unit each: 4.3 x 1.8 in the world,
+        // readable from the game camera without reaching across half the screen.
         auto* canvas = root.AddComponent<Canvas>();
         canvas->renderMode = RenderMode::WorldSpace;
         auto* rt = root.GetComponent<RectTransform>();
         if (!rt) rt = root.AddComponent<RectTransform>();
         rt->sizeDelta = Vector2(260, 110);
-        root.SetLocalScale(Vector3(0.025f));
+        root.SetLocalScale(Vector3(1.0f / 60.0f));
 
         Node* iconNode = w.CreateNode("Icon", &root);
         auto* iconRt = iconNode->AddComponent<RectTransform>();
