@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/RunReport.h"
 #include "engine/scene/World.h"
+#include "engine/services/ServiceSettings.h"
 #include "engine/services/Services.h"
 #include "engine/storage/DataFolderLock.h"
 #include "engine/storage/StoredSettings.h"
@@ -15,6 +16,10 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <limits>
+#include <cmath>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,8 +30,12 @@
 #include <map>
 #include <thread>
 
+#include <unistd.h>
+
 namespace gr {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::atomic<bool> g_stopSignal{false};
 extern "C" void OnStopSignal(int) { g_stopSignal = true; }
@@ -35,6 +44,32 @@ std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/grassroad";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/grassroad";
     return "./grassroad-data";
+}
+
+// A message that may quote outside bytes (a binary replay file, an option's value), made safe
+// for a terminal: control bytes and broken UTF-8 shown as \xHH, and a long quote cut short.
+std::string Printable(std::string_view text) {
+    constexpr std::size_t kMaxLength = 400;
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n && out.size() < kMaxLength;) {
+        const unsigned char c = p[i];
+        std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        bool valid = len > 0 && i + len <= n && !(len == 1 && (c < 0x20 || c == 0x7f)) && !(len == 2 && c < 0xC2);
+        for (std::size_t k = 1; valid && k < len; ++k) valid = (p[i + k] & 0xC0) == 0x80;
+        if (valid) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+            ++i;
+        }
+    }
+    if (out.size() >= kMaxLength) out += "...";
+    return out;
 }
 
 // Events of a --replay file, by the frame they take effect in.
@@ -61,28 +96,62 @@ Result<Replay> LoadReplay(const std::string& path) {
     return r;
 }
 
+// A whole number written as plain digits (no sign, no exponent, nothing after), within lo..hi.
+std::optional<std::uint64_t> ParseWhole(const std::string& text, std::uint64_t lo, std::uint64_t hi) {
+    std::uint64_t v = 0;
+    const char* end = text.data() + text.size();
+    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+    auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || p != end || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+// A finite decimal number with nothing after it.
+std::optional<double> ParseReal(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// Whether two paths name one file: the same file through "./", "..", a symlink or a hard link,
+// or the same path once resolved when a file does not exist yet.
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec), cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ca.empty() && ca == cb;
+}
+
 }  // namespace
 
 std::optional<int> ParseCommandLine(int argc, char** argv, ProgramOptions& o) {
     CLI::App app{"grassroad: mow an endless road of grass fields"};
     app.set_version_flag("--version", Application::Version());
-    std::string size;
+    // Numbers are taken as text and read here, so that every one is checked the same way: no
+    // sign where none belongs, nothing after the digits, finite, and within its range.
+    std::string size, seed, frames, seconds, fields, fixedDt;
     app.add_flag("--headless", o.headless, "no window: null renderer, null audio");
     app.add_flag("--offscreen", o.offscreen, "OpenGL without a window (EGL surfaceless), for screenshots without a display");
     app.add_flag("--autoplay", o.autoplay, "the autopilot plays, through synthetic input only");
-    app.add_option("--seed", o.seed, "seed of every random source (default: from the clock; printed at start)");
+    app.add_option("--seed", seed, "seed of every random source (default: from the clock; printed at start)");
     app.add_option("--data-dir", o.dataDir, "saves, analytics and logs (default $XDG_DATA_HOME/grassroad, else ~/.local/share/grassroad)");
-    app.add_option("--frames", o.frames, "stop after N frames")->check(CLI::PositiveNumber);
-    app.add_option("--seconds", o.seconds, "stop after S seconds of game time")->check(CLI::PositiveNumber);
-    app.add_option("--fields", o.fields, "stop once N fields were completed in this run")->check(CLI::PositiveNumber);
-    app.add_option("--fixed-dt", o.fixedDt, "frame time when headless or offscreen (default 1/60)")->check(CLI::Range(1e-4, 0.1));
+    app.add_option("--frames", frames, "stop after N frames");
+    app.add_option("--seconds", seconds, "stop after S seconds of game time");
+    app.add_option("--fields", fields, "stop once N fields were completed in this run");
+    app.add_option("--fixed-dt", fixedDt, "frame time when headless or offscreen (default 1/60; 0.0001 to 0.1)");
     app.add_option("--size", size, "window or offscreen size (default 540x960, a phone held upright)");
-    app.add_option("--screenshot", o.screenshot, "write a PNG of the last rendered frame at exit");
+    app.add_option("--screenshot", o.screenshot, "write a PNG of the last rendered frame at exit (needs --offscreen or a window)");
     app.add_flag("--new-game", o.newGame, "start a new game, ignoring the save");
     app.add_option("--scene", o.scene, "scene to start (default: game)");
     app.add_option("--record", o.record, "write every input event of the run to FILE (the run then takes the fixed frame time, so that its replay is the same run)");
     app.add_option("--replay", o.replay, "play back the input events of FILE");
     app.add_option("--ads", o.ads, "settings of the simulated ad network: fill rate, latency, how the player watches (JSON, like content/data/ads.json)");
+    // Leftovers are reported after the values are checked: "--frames --data-dir D" is a
+    // missing number, not a stray "D".
+    app.allow_extras();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -93,25 +162,77 @@ std::optional<int> ParseCommandLine(int argc, char** argv, ProgramOptions& o) {
         std::cerr << "grassroad: " << e.what() << "\n" << "Run with --help for the options.\n";
         return kExitBadCommandLine;
     }
-    if (!size.empty()) {
-        int w = 0, h = 0;
-        char x = 0, extra = 0;
-        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-            w > 8192 || h > 8192) {
-            std::cerr << "grassroad: --size: expected WIDTHxHEIGHT (16..8192), got '" << size << "'\n";
-            return kExitBadCommandLine;
-        }
-        o.width = w;
-        o.height = h;
-    }
-    if (o.headless && o.offscreen) {
-        std::cerr << "grassroad: --headless and --offscreen exclude each other\n";
+    auto refuse = [](const std::string& message) {
+        std::cerr << "grassroad: " << Printable(message) << "\n";
         return kExitBadCommandLine;
+    };
+    // An option given with an empty value is a mistake, never "use the default": an empty
+    // --data-dir would otherwise play on the player's own save.
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"--seed", &seed},          {"--data-dir", &o.dataDir}, {"--frames", &frames}, {"--seconds", &seconds},
+        {"--fields", &fields},      {"--fixed-dt", &fixedDt},   {"--size", &size},     {"--screenshot", &o.screenshot},
+        {"--scene", &o.scene},      {"--record", &o.record},    {"--replay", &o.replay}, {"--ads", &o.ads},
+    };
+    for (const auto& [name, value] : texts) {
+        if (app.count(name) == 0) continue;
+        if (value->empty()) return refuse(std::string(name) + ": expected a value, got an empty one");
+        // A value is taken even when it is the next option: "--data-dir --headless" must not
+        // make a folder named "--headless".
+        if (value->rfind("--", 0) == 0) return refuse(std::string(name) + ": expected a value, got the option '" + *value + "'");
     }
-    if (!o.record.empty() && !o.replay.empty() && o.record == o.replay) {
-        std::cerr << "grassroad: --record and --replay must name different files\n";
-        return kExitBadCommandLine;
+    if (const auto extra = app.remaining(); !extra.empty())
+        return refuse("unexpected argument '" + extra.front() + "' (run with --help for the options)");
+
+    constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
+    if (app.count("--seed")) {
+        auto v = ParseWhole(seed, 0, kU64Max);
+        if (!v) return refuse("--seed: expected a whole number from 0 to " + std::to_string(kU64Max) + ", got '" + seed + "'");
+        o.seed = *v;
     }
+    if (app.count("--frames")) {
+        auto v = ParseWhole(frames, 1, kU64Max);
+        if (!v) return refuse("--frames: expected a whole number from 1 to " + std::to_string(kU64Max) + ", got '" + frames + "'");
+        o.frames = *v;
+    }
+    if (app.count("--fields")) {
+        constexpr int kMaxFields = std::numeric_limits<int>::max();
+        auto v = ParseWhole(fields, 1, kMaxFields);
+        if (!v) return refuse("--fields: expected a whole number from 1 to " + std::to_string(kMaxFields) + ", got '" + fields + "'");
+        o.fields = static_cast<int>(*v);
+    }
+    if (app.count("--seconds")) {
+        auto v = ParseReal(seconds);
+        if (!v || !(*v > 0)) return refuse("--seconds: expected a finite number of seconds above 0, got '" + seconds + "'");
+        o.seconds = *v;
+    }
+    if (app.count("--fixed-dt")) {
+        auto v = ParseReal(fixedDt);
+        if (!v || !(*v >= 1e-4 && *v <= 0.1)) return refuse("--fixed-dt: expected a number of seconds from 0.0001 to 0.1, got '" + fixedDt + "'");
+        o.fixedDt = *v;
+    }
+    if (app.count("--size")) {
+        const auto x = size.find_first_of("xX");
+        auto w = x == std::string::npos ? std::nullopt : ParseWhole(size.substr(0, x), 16, 8192);
+        auto h = x == std::string::npos ? std::nullopt : ParseWhole(size.substr(x + 1), 16, 8192);
+        if (!w || !h) return refuse("--size: expected WIDTHxHEIGHT, each from 16 to 8192, got '" + size + "'");
+        o.width = static_cast<int>(*w);
+        o.height = static_cast<int>(*h);
+    }
+    if (o.headless && o.offscreen) return refuse("--headless and --offscreen exclude each other");
+    if (!o.screenshot.empty()) {
+        // Checked now: a run must not play for minutes and then find it cannot write its picture.
+        if (o.headless) return refuse("--screenshot: a headless run renders no pixels; use --offscreen (or a window) for a screenshot");
+        const fs::path folder = fs::path(o.screenshot).parent_path().empty() ? fs::path(".") : fs::path(o.screenshot).parent_path();
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) return refuse("--screenshot: the folder " + folder.string() + " does not exist");
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) return refuse("--screenshot: the folder " + folder.string() + " is not writable");
+        if (fs::is_directory(o.screenshot, ec)) return refuse("--screenshot: " + o.screenshot + " is a folder");
+    }
+    if (!o.replay.empty()) {
+        std::error_code ec;
+        if (fs::is_directory(o.replay, ec)) return refuse("--replay: " + o.replay + " is a folder, not a recording");
+    }
+    if (!o.record.empty() && !o.replay.empty() && SameFile(o.record, o.replay)) return refuse("--record and --replay must name different files");
     return std::nullopt;
 }
 
@@ -126,11 +247,26 @@ int RunProgram(const ProgramOptions& o) {
     if (!Scene::Find(o.scene)) {
         std::string names;
         for (auto& n : Scene::RegisteredNames()) names += (names.empty() ? "" : ", ") + n;
-        std::cerr << "grassroad: --scene: no scene named '" << o.scene << "' (there are: " << names << ")\n";
+        std::cerr << "grassroad: --scene: no scene named '" << Printable(o.scene) << "' (there are: " << names << ")\n";
         return kExitBadCommandLine;
     }
+    // A broken --ads file is bad input named on the command line, as a broken --replay is.
+    if (!o.ads.empty())
+        if (auto r = AdNetworkSettings::Load(o.ads); !r) {
+            std::cerr << "grassroad: --ads: " << Printable(r.Message()) << "\n";
+            return kExitBadCommandLine;
+        }
 
     const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    // A recording written over the game's own files would destroy the save or the logs.
+    if (!o.record.empty())
+        for (const char* own : {"settings.db", "settings.db-wal", "settings.db-shm", "settings.db-journal", "game.log", "analytics.jsonl",
+                                "grassroad.lock"})
+            if (SameFile(o.record, fs::path(dataDir) / own)) {
+                std::cerr << "grassroad: --record: " << Printable(o.record) << " is the game's " << own << " in " << Printable(dataDir)
+                          << "; record into another file\n";
+                return kExitBadCommandLine;
+            }
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec || !std::filesystem::is_directory(dataDir)) {
@@ -174,7 +310,7 @@ int RunProgram(const ProgramOptions& o) {
     if (!o.replay.empty()) {
         auto r = LoadReplay(o.replay);
         if (!r) {
-            std::cerr << "grassroad: --replay: " << r.Message() << "\n";
+            std::cerr << "grassroad: --replay: " << Printable(r.Message()) << "\n";
             StoredSettings::Close();
             return kExitBadCommandLine;
         }

@@ -1,5 +1,6 @@
 #include "engine/input/Input.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/World.h"
 
 #include <algorithm>
@@ -178,6 +179,13 @@ void InputState::Apply(const InputEvent& e, std::uint64_t frame, std::vector<Inp
                 if (it->phase == TouchPhase::Ended) return defer();
                 it->position = e.position;  // a repeated begin just moves the finger
                 break;
+            }
+            // A hand has few fingers: touches beyond the cap are ignored, so that a flood of
+            // begins that never end cannot make every frame slower.
+            if (_touches.size() >= kMaxTouches) {
+                if (!_warnedTouchCap) Log::Warning("input: more than {} touches at once; ignoring the extra ones", kMaxTouches);
+                _warnedTouchCap = true;
+                return;
             }
             _touches.push_back({e.id, TouchPhase::Began, e.position, Vector2(0)});
             break;

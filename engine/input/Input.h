@@ -52,6 +52,9 @@ std::optional<ParsedInputLine> ParseInputLine(std::string_view line, std::string
 
 class InputState {
 public:
+    // Live touches at most; a touch that begins beyond them is ignored (warned about once).
+    static constexpr std::size_t kMaxTouches = 10;
+
     // Queues an event; it takes effect at the next BeginFrame.
     void Queue(const InputEvent& e);
     // Applies the queued events. Called by the World at the start of each frame.
@@ -88,6 +91,7 @@ private:
     std::vector<Touch> _touches;
     Vector2 _mouse{0};
     bool _mousePresent = false;
+    bool _warnedTouchCap = false;
     std::array<bool, 3> _buttons{}, _buttonsDown{}, _buttonsUp{};
     std::array<bool, static_cast<std::size_t>(Key::Count)> _keys{}, _keysDown{}, _keysUp{};
 };

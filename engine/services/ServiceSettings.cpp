@@ -14,6 +14,11 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The revenue of one ad, in USD, and the reward of one rewarded ad: far above anything real,
+// and far below where a float or an int would overflow.
+constexpr double kMaxRevenue = 100;
+constexpr double kMaxRewardAmount = 1'000'000;
+
 std::string Where(const std::string& source, const std::string& field) { return source + ": field \"" + field + "\": "; }
 
 Result<Json> ParseObject(std::string_view text, const std::string& source) {
@@ -187,10 +192,10 @@ Result<AdNetworkSettings> AdNetworkSettings::Parse(std::string_view text, const 
     if (!(r = ReadText(j, "countryCode", source, s.countryCode))) return Fail(r.Message());
     if (auto it = j.find("reward"); it != j.end()) {
         if (!it->is_object() || !it->contains("label") || !(*it)["label"].is_string() || !it->contains("amount") ||
-            !(*it)["amount"].is_number_integer())
-            return Fail(Where(source, "reward") + "expected {\"label\": text, \"amount\": whole number}");
+            !(*it)["amount"].is_number_integer() || !((*it)["amount"].get<double>() >= 0 && (*it)["amount"].get<double>() <= kMaxRewardAmount))
+            return Fail(Where(source, "reward") + "expected {\"label\": text, \"amount\": whole number from 0 to 1000000}");
         s.rewardLabel = (*it)["label"].get<std::string>();
-        s.rewardAmount = (*it)["amount"].get<int>();
+        s.rewardAmount = static_cast<int>((*it)["amount"].get<double>());
     }
     if (auto it = j.find("networks"); it != j.end()) {
         if (!it->is_array() || it->empty()) return Fail(Where(source, "networks") + "expected a non-empty list");
@@ -201,8 +206,8 @@ Result<AdNetworkSettings> AdNetworkSettings::Parse(std::string_view text, const 
             if (!n.is_object() || !n.contains("name") || !n["name"].is_string() || !n.contains("revenue") ||
                 !n["revenue"].is_array() || n["revenue"].size() != 2 || !n["revenue"][0].is_number() ||
                 !n["revenue"][1].is_number() || !(n["revenue"][0].get<double>() >= 0) ||
-                !(n["revenue"][0].get<double>() <= n["revenue"][1].get<double>()))
-                return Fail(Where(source, at) + "expected {\"name\": text, \"revenue\": [min, max] USD, 0 <= min <= max}");
+                !(n["revenue"][0].get<double>() <= n["revenue"][1].get<double>()) || !(n["revenue"][1].get<double>() <= kMaxRevenue))
+                return Fail(Where(source, at) + "expected {\"name\": text, \"revenue\": [min, max] USD per ad, 0 <= min <= max <= 100}");
             s.networks.push_back({n["name"].get<std::string>(), n["revenue"][0].get<double>(), n["revenue"][1].get<double>()});
         }
     }

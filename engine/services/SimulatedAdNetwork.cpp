@@ -192,7 +192,8 @@ void SimulatedAdNetwork::AdvanceLoads(float dt) {
             const bool unknown = _random.Chance(_settings.unknownRevenueRate);
             u.state = UnitState::Ready;
             ++u.stats.fills;
-            u.ad = AdInfo{unitId, format, net.name, {}, unknown ? -1.0 : revenue};
+            // A revenue the network cannot state as a finite amount is reported as unknown.
+            u.ad = AdInfo{unitId, format, net.name, {}, unknown || !std::isfinite(revenue) ? -1.0 : revenue};
             Queue([this, unitId, format, ad = u.ad] { Events(format).Loaded.Emit(unitId, ad); });
         } else {
             u.state = UnitState::Idle;

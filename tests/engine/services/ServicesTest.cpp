@@ -202,6 +202,12 @@ TEST(AdNetworkSettings, BuiltInAndFileSettingsParseAndBadOnesAreNamed) {
         {R"({"networks": []})", "field \"networks\""},
         {R"({"networks": [{"name": "A", "revenue": [0.2, 0.1]}]})", "field \"networks[0]\""},
         {R"({"fill_rate": 1})", "unknown field \"fill_rate\""},
+        // Amounts that would overflow what they are reported as.
+        {R"({"networks": [{"name": "A", "revenue": [0, 1e308]}]})", "field \"networks[0]\""},
+        {R"({"networks": [{"name": "A", "revenue": [-1, 0.1]}]})", "field \"networks[0]\""},
+        {R"({"reward": {"label": "coins", "amount": -5}})", "field \"reward\""},
+        {R"({"reward": {"label": "coins", "amount": 3000000000}})", "field \"reward\""},
+        {R"({"reward": {"label": "coins", "amount": 2.5}})", "field \"reward\""},
     };
     for (auto& c : cases) {
         auto r = AdNetworkSettings::Parse(c.text, "my-ads.json");
@@ -209,6 +215,10 @@ TEST(AdNetworkSettings, BuiltInAndFileSettingsParseAndBadOnesAreNamed) {
         EXPECT_NE(r.Message().find("my-ads.json: "), std::string::npos) << r.Message();
         EXPECT_NE(r.Message().find(c.expected), std::string::npos) << r.Message();
     }
+    // Limits are told in digits a person reads.
+    auto range = AdNetworkSettings::Parse(R"({"clickRate": 1e300})", "my-ads.json");
+    ASSERT_FALSE(range.Ok());
+    EXPECT_LT(range.Message().size(), 120u) << range.Message();
     auto missing = AdNetworkSettings::Load((dir.Path() / "none.json").string());
     ASSERT_FALSE(missing.Ok());
     EXPECT_NE(missing.Message().find("none.json: cannot be read"), std::string::npos);

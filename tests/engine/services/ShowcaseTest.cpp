@@ -127,7 +127,8 @@ TEST(ServicesShowcase, ABrokenAdsFileStopsStartUpNamingTheField) {
     std::array<char, 4096> buf;
     while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
     const int status = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    // A broken --ads file is bad input named on the command line, as a broken --replay is.
+    EXPECT_EQ(WEXITSTATUS(status), 2) << out;
     EXPECT_NE(out.find(ads + ": field \"viewer\""), std::string::npos) << out;
 }
 
