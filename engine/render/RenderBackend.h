@@ -49,6 +49,9 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual bool IsGpu() const = 0;
+    // False for a backend that draws no scene: cameras then skip culling, sorting and lights, and
+    // renderers do not prepare their meshes (nothing reads them).
+    virtual bool DrawsScene() const { return true; }
     virtual void BeginFrame(int screenWidth, int screenHeight) = 0;
     virtual void DrawCamera(const CameraDraw& draw) = 0;
     virtual void DrawOverlay(const std::vector<const UIBatch*>& batches, int screenWidth, int screenHeight) = 0;
@@ -71,6 +74,7 @@ public:
 class NullBackend final : public RenderBackend {
 public:
     bool IsGpu() const override { return false; }
+    bool DrawsScene() const override { return false; }
     void BeginFrame(int, int) override { stats = {}; }
     void DrawCamera(const CameraDraw& draw) override;
     void DrawOverlay(const std::vector<const UIBatch*>&, int, int) override {}

@@ -86,6 +86,8 @@ void RenderSystem::PrepareCamera(Camera& camera, CameraDraw& d) {
     d.opaque.clear();
     d.transparent.clear();
     d.ui.clear();
+    // A backend that draws nothing needs no culled lists, lights or batches.
+    if (!Graphics::Backend().DrawsScene()) return;
     const Vector3 forward = camera.GetNode()->Forward();
     struct Keyed {
         Renderer* r;
@@ -155,9 +157,12 @@ void RenderSystem::Render() {
     const auto screen = _world.GetInput().screenSize;
     backend.BeginFrame(screen.x, screen.y);
     // Preparing may add or remove renderers (a particle system stopping itself): iterate a copy.
-    _renderersCopy = _renderers;
-    for (Renderer* r : _renderersCopy)
-        if (!r->IsDestroyed() && r->IsActiveAndEnabled()) r->PrepareDraw();
+    // What it prepares (particle and sprite meshes) only feeds drawing.
+    if (backend.DrawsScene()) {
+        _renderersCopy = _renderers;
+        for (Renderer* r : _renderersCopy)
+            if (!r->IsDestroyed() && r->IsActiveAndEnabled()) r->PrepareDraw();
+    }
 
     SortCameras();
     _camerasCopy.assign(_cameras.begin(), _cameras.end());

@@ -107,6 +107,19 @@ void Texture2D::Fill(const Color& c) {
     _uniform = true;
 }
 
+void Texture2D::SetWhiteRows(const std::uint8_t* alpha, int firstRow, int rowCount) {
+    Color stored[256];
+    for (int b = 0; b < 256; ++b) stored[b] = Store(Color(1, 1, 1, b / 255.0f));
+    firstRow = std::max(0, firstRow);
+    const int last = std::min(_height, firstRow + rowCount);
+    for (int y = firstRow; y < last; ++y) {
+        const std::uint8_t* a = alpha + static_cast<std::size_t>(y - firstRow) * _width;
+        Color* out = _pixels.data() + static_cast<std::size_t>(y) * _width;
+        for (int x = 0; x < _width; ++x) out[x] = stored[a[x]];
+    }
+    if (last > firstRow) _uniform = false;
+}
+
 void Texture2D::Apply() { ++_version; }
 
 std::vector<std::uint8_t> Texture2D::ToRGBA8() const {

@@ -69,6 +69,9 @@ public:
     // The same from `count` RGBA float quadruples (no copy made first).
     bool SetPixels(const Vector4* pixels, std::size_t count);
     void Fill(const Color& c);
+    // Rows [firstRow, firstRow + rowCount) become white with the given 8-bit alphas, width per
+    // row (a coverage mask such as a glyph atlas); the same as SetPixels of those colours.
+    void SetWhiteRows(const std::uint8_t* alpha, int firstRow, int rowCount);
     // Resizes (pixels cleared to transparent black).
     void Reinitialize(int width, int height);
     void Apply();

@@ -11,6 +11,7 @@
 #include "engine/ui/ScrollRect.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace gr {
 
@@ -159,14 +160,30 @@ void UISystem::SyncFontTextures() {
             f->atlasTexture->name = "glyph atlas";
             f->atlasTexture->SetWrap(WrapMode::Clamp);
             f->atlasTextureVersion = 0;
+            _atlasShown.erase(f);
         }
         if (f->atlasTextureVersion == f->AtlasVersion()) continue;
         Texture2D& t = *f->atlasTexture;
-        if (t.Width() != size) t.Reinitialize(size, size);
+        auto& shown = _atlasShown[f];
+        if (t.Width() != size) {
+            t.Reinitialize(size, size);
+            shown.clear();
+        }
         const auto& coverage = f->AtlasPixels();
-        std::vector<Color> pixels(coverage.size());
-        for (std::size_t i = 0; i < coverage.size(); ++i) pixels[i] = Color(1, 1, 1, coverage[i] / 255.0f);
-        t.SetPixels(pixels);
+        if (coverage.size() == static_cast<std::size_t>(size) * size) {
+            // New glyphs touch a few rows: only rows that differ from what the texture shows are written.
+            if (shown.size() != coverage.size()) {
+                t.SetWhiteRows(coverage.data(), 0, size);
+                shown = coverage;
+            } else {
+                for (int row = 0; row < size; ++row) {
+                    const std::size_t at = static_cast<std::size_t>(row) * size;
+                    if (std::memcmp(&coverage[at], &shown[at], size) == 0) continue;
+                    t.SetWhiteRows(&coverage[at], row, 1);
+                    std::memcpy(&shown[at], &coverage[at], size);
+                }
+            }
+        }
         t.Apply();
         f->atlasTextureVersion = f->AtlasVersion();
     }

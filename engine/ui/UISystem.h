@@ -18,6 +18,8 @@
 
 namespace gr {
 
+class Font;
+
 class RectTransform;
 
 struct CanvasBatch {
@@ -79,6 +81,7 @@ private:
     mutable std::vector<Canvas*> _sorted;
     mutable std::vector<Canvas*> _sortScratch;  // buffers reused every frame
     std::vector<int> _atlasSizes;
+    std::map<const Font*, std::vector<std::uint8_t>> _atlasShown;  // each atlas as its texture shows it
     void BuildOnce();
     void SyncFontTextures();
     void Submit();

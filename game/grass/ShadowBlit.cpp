@@ -9,6 +9,8 @@
 #include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -63,11 +65,16 @@ void ShadowBlit::Update() {
     }
     const int w = _grassAlpha->Width();
     bool changed = false;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i] == _refreshedCells[i]) continue;
-        _refreshedCells[i] = cells[i];
-        _grassAlpha->SetPixel(static_cast<int>(i) % w, static_cast<int>(i) / w, Color::FromVector4(cells[i]));
-        changed = true;
+    // Row by row: a row whose bytes are unchanged holds no changed cell.
+    for (std::size_t row = 0; row < cells.size(); row += w) {
+        const std::size_t end = std::min(cells.size(), row + w);
+        if (std::memcmp(&cells[row], &_refreshedCells[row], (end - row) * sizeof(CellColor)) == 0) continue;
+        for (std::size_t i = row; i < end; ++i) {
+            if (cells[i] == _refreshedCells[i]) continue;
+            _refreshedCells[i] = cells[i];
+            _grassAlpha->SetPixel(static_cast<int>(i) % w, static_cast<int>(i) / w, Color::FromVector4(cells[i]));
+            changed = true;
+        }
     }
     if (changed) BlitTextures();
 }
