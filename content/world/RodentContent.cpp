@@ -2,6 +2,7 @@
 // that keeps cut grass blocked, and spawners that take mice from the pool into each new field.
 #include "content/anim/AnimationLibrary.h"
 #include "content/game/GameChannels.h"
+#include "content/grass/GrassContent.h"
 #include "content/player/PlayerParts.h"
 #include "content/world/RoadLayout.h"
 #include "content/world/WorldContent.h"
@@ -147,6 +148,8 @@ void AddWorldLife(World& world, Node* character) {
     AddSawSense(world, character);
     AddRodents(world);
     AddRoadTraffic(world);
+    AddCrossroad(world);
+    AddBystanders(world, grass::SectorTemplates(world));
     if (auto* fieldCompleted = world.Assets().Find<IntEvent>(channels::kFieldCompleted)) {
         world.Construct("WorldLifeMonitor", [&](Node& n) {
             const Ref<WorldLifeMonitor> self(n.AddComponent<WorldLifeMonitor>());

@@ -64,6 +64,8 @@ Animator* BuildPerson(Node& root, const PersonLook& look, AnimatorController* co
     auto* animator = root.AddComponent<Animator>();
     animator->controller = Ref<AnimatorController>(controller);
     animator->rig = rig;
+    // The walk's footstep cue is for the player's step sounds; people on the road walk quietly.
+    animator->AddEventListener("FootStepEvent", [](const AnimationEvent&) {});
     return animator;
 }
 

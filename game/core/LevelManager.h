@@ -221,7 +221,8 @@ private:
     bool CheckSectorTemplates();
     void InitializeColorArrays();
     const std::vector<Vector4>* NextFieldColors();
-    float CrossroadLength();
+    // Where the next sector starts, from the crossroad's start: its first child's local position.
+    Vector3 CrossroadLength();
     GrassGenerator* FieldAt(int position) const;
     void AddNextField();
     void UpdateQueue();
@@ -281,7 +282,7 @@ private:
     std::vector<std::vector<Vector4>> _fieldColorsList;  // cell colour sets, one per field colour
     int _recycledBelow = 0;     // chain positions below this went back to the pool
     bool _doorPending = false;  // a CloseEnterDoor sequence waits for the player
-    std::optional<float> _crossroadLength;
+    std::optional<Vector3> _crossroadLength;
 
     int _saveVersion = kSaveVersion;
     int _levelCounter = 0;

@@ -113,16 +113,16 @@ const ColorSet* LevelManager::NextFieldColors() {
 
 Vector3 LevelManager::InsertCrossroad(const Vector3& position) {
     if (Vector3Event* e = _crossroadReplace.Get()) e->Raise(position);
-    return position + Vector3(CrossroadLength(), 0, 0);
+    return position + CrossroadLength();
 }
 
-float LevelManager::CrossroadLength() {
+Vector3 LevelManager::CrossroadLength() {
     if (_crossroadLength) return *_crossroadLength;
-    float length = 0.0f;
+    Vector3 length(0);
     if (Template* t = _crossroadPrefab.Get()) {
         // Measured once from a throw-away instance: the local position of its first child.
         Node* probe = GetWorld().Construct("CrossroadProbe", [t](Node& root) { if (t->build) t->build(root); }, nullptr, false);
-        if (probe && probe->ChildCount() > 0) length = probe->Child(0)->LocalPosition().x;
+        if (probe && probe->ChildCount() > 0) length = probe->Child(0)->LocalPosition();
         if (probe) GetWorld().Destroy(probe);
     }
     _crossroadLength = length;

@@ -243,3 +243,7 @@ Node* RodentSpawnerTemp::Spawn() {
 namespace gr {
 FieldData* RodentPathfinder::Field() const { return _currentField.Get(); }
 }  // namespace gr
+
+namespace gr {
+PathAgent* RodentMovement::Agent() const { return _path.Get(); }
+}  // namespace gr

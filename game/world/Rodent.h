@@ -109,7 +109,7 @@ public:
     Callback<> OnStopped, OnMoving;
 
     bool IsStopped() const { return _isStopped; }
-    PathAgent* Agent() const { return _path.Get(); }
+    PathAgent* Agent() const;
 
     void Awake() override;
     void OnEnable() override;
