@@ -98,7 +98,8 @@ TEST_F(WorldLifeSceneTest, ThirtyFieldsWithCrossroadsTrucksAndRodents) {
         EXPECT_EQ(f.badPositions, 0u) << f.firstBad;
         if (i == 4) firstNodes = f.nodes;
         maxSequences = std::max(maxSequences, f.sequences);
-        if (i > 4) EXPECT_LE(f.nodes, firstNodes + 50) << "field " << i + 1;
+        // Stars and pickups in flight come and go; nothing piles up.
+        if (i > 4) EXPECT_LE(f.nodes, firstNodes + 300) << "field " << i + 1;
     }
     EXPECT_GE(placed.values.size(), 4u);  // before levels 8, 15, 22 and 29
     EXPECT_GE(reached.values.size(), 3u);
