@@ -199,7 +199,7 @@ void BuildSector(Node& root, WorldContent& c, FieldShape shape, int variant) {
                           Vector3(kField / 2, 0.02f, 0));
     // Meadow around the field and the path along it.
     // It reaches back over the road behind, so that the first sector does not end in the void.
-    Visual(world, &root, "Meadow", Primitives::Plane(Vector2(kSectorLength + 40.0f, 200.0f)), m.meadow,
+    Visual(world, &root, "Meadow", Primitives::Plane(Vector2(kSectorLength + 40.0f, 2 * kGroundHalfWidth)), m.meadow,
            Vector3(kSectorLength / 2 - 20.0f, -0.03f, 0));
     Visual(world, &root, "Path", Primitives::Box(Vector3(kSectorLength - kField + 0.2f, 0.04f, 10.0f)), m.road,
            Vector3(kField + (kSectorLength - kField) / 2, -0.01f, 0));
@@ -247,24 +247,30 @@ void BuildSector(Node& root, WorldContent& c, FieldShape shape, int variant) {
     for (int i = 0; i < 2; ++i) {
         Node* b = world.CreateNode(i == 0 ? "Entry" : "Exit", borders);
         b->SetLocalPosition(Vector3(i == 0 ? GrassGenerator::kEntryShift : kField + 0.6f, 1.0f, 0));
-        AddBox(*b, Vector3(0.4f, 2.0f, kField + 4.0f), Vector3(0), false);
+        // Across the whole road, into the hedges on both sides.
+        AddBox(*b, Vector3(0.4f, 2.0f, kRoadFarSideZ - kRoadNearSideZ + kHedgeDepth), Vector3(0, 0, (kRoadFarSideZ + kRoadNearSideZ) / 2), false);
         gen->Borders.push_back(Ref<Node>(b));
     }
     BuildFence(world, &root, "FenceLeft", -kField / 2 - 0.5f, m);
     BuildFence(world, &root, "FenceRight", kField / 2 + 0.5f, m);
     BuildPlacer(world, &root, c, variant);
+    AddRoadSides(root, kSectorLength);
 }
 
 void BuildCrossroad(Node& root, const GrassMaterials& m) {
     World& world = root.GetWorld();
     world.CreateNode("End", &root)->SetLocalPosition(Vector3(kCrossroadLength, 0, 0));
-    Visual(world, &root, "Meadow", Primitives::Plane(Vector2(kCrossroadLength, 200.0f)), m.meadow,
+    Visual(world, &root, "Meadow", Primitives::Plane(Vector2(kCrossroadLength, 2 * kGroundHalfWidth)), m.meadow,
            Vector3(kCrossroadLength / 2, -0.03f, 0));
-    Visual(world, &root, "Road", Primitives::Box(Vector3(10.0f, 0.05f, 90.0f)), m.road, Vector3(kCrossroadLength / 2, 0, 0));
+    // The side road runs on into the distance beyond its closures.
+    const float sideRoad = kSideRoadEnd - kSideRoadStart;
+    Visual(world, &root, "Road", Primitives::Box(Vector3(sideRoad, 0.05f, 2 * kGroundHalfWidth)), m.road,
+           Vector3((kSideRoadStart + kSideRoadEnd) / 2, 0, 0));
     const MeshPtr stripe = Primitives::Box(Vector3(0.35f, 0.06f, 2.2f));
-    for (int i = -10; i <= 10; ++i)
-        Visual(world, &root, "Stripe", stripe, m.stone, Vector3(kCrossroadLength / 2, 0.01f, i * 4.0f));
+    for (int i = -20; i <= 20; ++i)
+        Visual(world, &root, "Stripe", stripe, m.stone, Vector3((kSideRoadStart + kSideRoadEnd) / 2, 0.01f, i * 4.0f));
     Visual(world, &root, "Path", Primitives::Box(Vector3(kCrossroadLength, 0.04f, 10.0f)), m.road, Vector3(kCrossroadLength / 2, -0.01f, 0));
+    AddCrossroadSides(root, kSideRoadStart, kSideRoadEnd, m);
 }
 
 }  // namespace
@@ -306,6 +312,9 @@ GrassMaterials& Materials(World& world) {
     m.stone = Lit(Colors::FromHex(0xf2f2ea));
     m.bark = Lit(Colors::FromHex(0x7a5234));
     m.flower = Lit(Colors::FromHex(0xf7d046));
+    // Hedges carry their shades as vertex colours.
+    m.hedge = Lit(Colors::kWhite);
+    m.warning = Lit(Colors::FromHex(0xd8343a));
     return m;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The game's layer numbers. Layer 10 holds what a mower's rays hit (the cutting layer); 11 the
 // cuttable props; 13 and 14 are drawn only by their own cameras (14: pickups flying to their
-// counter, over the game).
+// counter, over the game); 15 the closures of a crossroad's side road, which stop the character
+// and not the road's traffic.
 namespace gr::Layers {
 inline constexpr int kDefault = 0;
 inline constexpr int kCutting = 10;
@@ -10,5 +11,6 @@ inline constexpr int kCutting = 10;
 inline constexpr int kProps = 11;
 inline constexpr int kRenderOnly = 13;
 inline constexpr int kOverlay = 14;
+inline constexpr int kRoadClosure = 15;
 inline constexpr int Mask(int layer) { return 1 << layer; }
 }  // namespace gr::Layers

@@ -1,6 +1,7 @@
 #include "game/player/CharacterControll.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/Time.h"
@@ -41,6 +42,7 @@ void CharacterControll::Start() {
     _animator = Ref<Animator>(GetComponent<Animator>());
     _controller = Ref<CharacterController>(GetComponent<CharacterController>());
     _defaultMovementParams = _movementParams;
+    _startPosition = node().Position();
     TargetDirection = Vector3(0);
     // The run's summary tells where the character ended up: the same input gives the same place.
     RunReport::AddSummaryField("player", []() -> std::string {
@@ -53,7 +55,20 @@ void CharacterControll::Start() {
     });
 }
 
+void CharacterControll::PutBackOnTheRoad() {
+    const Vector3 fell = node().Position();
+    Vector3 to = _startPosition;
+    if (auto* lm = GetWorld().FindObjectOfType<LevelManager>())
+        if (Node* sector = lm->CurrentSector()) to = sector->Position() + Vector3(kRoadEntryOffset, 0, 0);
+    to.y = 0;
+    node().SetPosition(to);
+    TargetDirection = Vector3(0);
+    Log::Warning("character fell out of the world at ({:.1f}, {:.1f}, {:.1f}); put back on the road at ({:.1f}, 0, {:.1f})", fell.x, fell.y,
+                 fell.z, to.x, to.z);
+}
+
 void CharacterControll::Update() {
+    if (node().Position().y < kFallLimit) PutBackOnTheRoad();
     const float dt = Time::DeltaTime();
     _speed = Math::Magnitude(TargetDirection);
     const float rotationRate = IsMowing ? _movementParams.MowingRotationSpeed : _movementParams.NormalRotationSpeed;

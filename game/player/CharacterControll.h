@@ -29,6 +29,10 @@ class CharacterControll : public Component {
 public:
     static constexpr float kMountRotationSpeed = 4;
     static constexpr float kMountSpeed = 15;
+    // Below this height the character has fallen out of the world and is put back on the road.
+    static constexpr float kFallLimit = -10.0f;
+    // Where it is put back: this far into the current field from its sector's start.
+    static constexpr float kRoadEntryOffset = 2.0f;
 
     // The one player character: the level manager's Character when a level manager runs,
     // otherwise the first character in the world (nullptr when there is none).
@@ -70,6 +74,8 @@ public:
     void Update() override;
 
 private:
+    void PutBackOnTheRoad();
+
     MovmentParams _movementParams;
     MovmentParams _defaultMovementParams;
     float _stopAcceleration = 1;
@@ -80,6 +86,7 @@ private:
     Ref<CharacterController> _controller;
     Ref<gr::SawInventory> _sawInventory;
     int _speedID;
+    Vector3 _startPosition{0};
 
 public:
     CharacterControll();

@@ -1,8 +1,9 @@
-// The game scene as a player meets it, headless: the saw's loop while mowing, the completion
-// screen at phone sizes, the reward's number.
+// The game scene as a player meets it, headless: the road's bounds, the saw's loop while mowing,
+// the completion screen at phone sizes, the reward's number.
 #include "game/core/CoreTestSupport.h"
 
 #include "content/Content.h"
+#include "content/grass/GrassContent.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/scene/World.h"
@@ -24,6 +25,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,50 @@ Rect Covered(Node& element) {
         for (auto& child : n->Children()) open.push_back(child.get());
     }
     return r;
+}
+
+struct HeldKey {
+    gr::Key key;
+    const char* name;
+};
+
+class HoldingOneKey : public GameAsPlayed, public ::testing::WithParamInterface<HeldKey> {};
+
+// A minute of one arrow key walks the character into a side of the road (or an end of the first
+// field), never off it.
+TEST_P(HoldingOneKey, KeepsTheCharacterOnTheRoad) {
+    Load();
+    Node* sector = manager->CurrentSector();
+    ASSERT_TRUE(sector);
+    Key(GetParam().key, true);
+    Run(60.0f, 1.0f / 30.0f);
+    const Vector3 p = character->node().Position();
+    EXPECT_NEAR(p.y, 0.0f, 1e-3f);
+    EXPECT_LT(p.z, content::grass::kRoadFarSideZ) << p.x << "," << p.z;
+    EXPECT_GT(p.z, content::grass::kRoadNearSideZ) << p.x << "," << p.z;
+    // Between the first field's closed entry and its exit (the field is not complete).
+    EXPECT_GT(p.x, sector->Position().x - 0.5f) << p.x << "," << p.z;
+    EXPECT_LT(p.x, sector->Position().x + content::grass::kSectorLength) << p.x << "," << p.z;
+}
+
+INSTANTIATE_TEST_SUITE_P(ArrowKeys, HoldingOneKey,
+                         ::testing::Values(HeldKey{gr::Key::Left, "left"}, HeldKey{gr::Key::Right, "right"}, HeldKey{gr::Key::Up, "up"},
+                                           HeldKey{gr::Key::Down, "down"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameAsPlayed, ACharacterBelowTheGroundIsPutBackOnTheRoadWithAWarning) {
+    Load();
+    std::vector<std::string> warnings;
+    Log::SetObserver([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Warning) warnings.emplace_back(line);
+    });
+    character->node().SetPosition(Vector3(-60, -12, 80));
+    Step(*world, 2);
+    const Vector3 p = character->node().Position();
+    const Vector3 entry = manager->CurrentSector()->Position() + Vector3(CharacterControll::kRoadEntryOffset, 0, 0);
+    EXPECT_NEAR(glm::distance(p, entry), 0.0f, 0.2f) << p.x << "," << p.y << "," << p.z;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings[0], ::testing::HasSubstr("put back on the road"));
 }
 
 class CompletionScreen : public GameAsPlayed, public ::testing::WithParamInterface<Vector2Int> {};
