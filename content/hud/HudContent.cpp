@@ -14,6 +14,7 @@
 #include "game/collectables/UICounterHandler.h"
 #include "game/collectables/UIFlyingMoneysHandler.h"
 #include "game/core/GameEventListener.h"
+#include "game/ui/UIFPSCount.h"
 #include "game/hud/UICompleteHandler.h"
 #include "game/hud/UILevelCounter.h"
 #include "game/hud/UILocationsHandler.h"
@@ -49,6 +50,7 @@ constexpr float kTop = 36;
 constexpr float kRow2 = kTop + kRowHeight + kRowGap;
 constexpr float kBarTop = kRow2 + kRowHeight + kRowGap + 8;
 constexpr float kMapHeight = 300;
+constexpr float kSoundButton = 110;
 const Vector2 kBannerSize(860, 170);
 // The level number fills the room left between the two counters of the top row.
 constexpr float kLevelWidth = 1080 - 2 * (kMargin + kIconOverhang + kCounterWidth) - 2 * kRowGap - 2 * kIconOverhang;
@@ -261,6 +263,29 @@ Node* BuildHud(World& world) {
                                           if (levelCounter) levelCounter->OnLevelComplete(level);
                                           if (locations) locations->ShowLocationsUI(level);
                                       });
+
+        // The settings corner, away from where a thumb steers: the sound toggle at the bottom
+        // right (M on the keyboard), the frame rate at the bottom left (F shows and hides it).
+        auto* soundRt = b.Rect(r, "SoundToggle", Vector2(1, 0), Vector2(kSoundButton), Vector2(-kMargin, kMargin), Vector2(1, 0));
+        Image* soundFace = b.Img(soundRt, sprites.circle, kPill);
+        soundFace->raycastTarget = true;
+        b.Label(b.Fill(&soundRt->node(), "Note", Vector2(0, 6), Vector2(0, 0)), "\u266A", kSoundButton * 0.55f);
+        auto* strike = b.Rect(&soundRt->node(), "Off", Vector2(0.5f), Vector2(kSoundButton * 0.9f, 10));
+        strike->node().SetLocalEulerAngles(Vector3(0, 0, 45));
+        b.Img(strike, sprites.panelSmall, Colors::FromHex(0xE8453C), true);
+        auto* soundButton = soundRt->node().AddComponent<Button>();
+        soundButton->targetGraphic = soundFace;
+        auto* fpsRt = b.Rect(r, "FrameRate", Vector2(0, 0), Vector2(160, 60), Vector2(kMargin, kMargin), Vector2(0, 0));
+        Text* fpsLabel = b.Label(fpsRt, "", 40);
+        fpsLabel->alignment = TextAnchor::MiddleLeft;
+        fpsRt->node().AddComponent<UIFPSCount>()->_text = Ref<Text>(fpsLabel);
+        fpsRt->node().SetActive(false);
+        auto* settings = root.AddComponent<UISetingsHandler>();
+        settings->_soundOffMark = Ref<Node>(&strike->node());
+        settings->_fpsDisplay = Ref<Node>(&fpsRt->node());
+        soundButton->onClick.AddListener([h = Ref<UISetingsHandler>(settings)] {
+            if (h) h->FlipSound();
+        });
     });
     // The packs' handler waits switched off until money arrives.
     if (Node* packs = hud->FindChild("FlyingMoney")) packs->SetActive(false);

@@ -1,6 +1,7 @@
 #include "game/ui/UIFPSCount.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
 #include "engine/storage/StoredSettings.h"
@@ -27,13 +28,35 @@ void UIFPSCount::Update() {
 }
 
 bool UISetingsHandler::StoredSoundOn() { return StoredSettings::GetInt(kSoundKey, 1) != 0; }
+bool UISetingsHandler::StoredShowFps() { return StoredSettings::GetInt(kFpsKey, 0) != 0; }
+bool UISetingsHandler::SoundOn() const { return Audio::SoundOn(); }
 
-void UISetingsHandler::Awake() { Audio::SetSoundOn(StoredSoundOn()); }
+void UISetingsHandler::Start() {
+    Audio::SetSoundOn(StoredSoundOn());
+    if (Node* fps = _fpsDisplay.Get()) fps->SetActive(StoredShowFps());
+    ShowState();
+}
+
+void UISetingsHandler::Update() {
+    if (Input::GetKeyDown(Key::M)) FlipSound();
+    if (Input::GetKeyDown(Key::F)) ShowFps(!StoredShowFps());
+}
 
 void UISetingsHandler::SoundToggle(bool on) {
     Audio::SetSoundOn(on);
     StoredSettings::SetInt(kSoundKey, on ? 1 : 0);
     StoredSettings::Save();
+    ShowState();
+}
+
+void UISetingsHandler::ShowFps(bool show) {
+    if (Node* fps = _fpsDisplay.Get()) fps->SetActive(show);
+    StoredSettings::SetInt(kFpsKey, show ? 1 : 0);
+    StoredSettings::Save();
+}
+
+void UISetingsHandler::ShowState() {
+    if (Node* mark = _soundOffMark.Get()) mark->SetActive(!Audio::SoundOn());
 }
 
 }  // namespace gr

@@ -26,17 +26,34 @@ private:
     int _shown = 0;
 };
 
-// UISetingsHandler: the sound on/off toggle. The player's choice is kept in the stored settings
-// under "SoundOn", so it survives a restart; windows that mute while open do not change it.
+// UISetingsHandler: the settings corner of the play screen. Its sound toggle sets the game's
+// master volume (on or off; windows that mute while open still mute on top of it) and keeps the
+// player's choice in the stored settings under "SoundOn", so it survives a restart. The M key
+// toggles the sound too; the F key shows or hides the frame-rate display, kept under "ShowFps".
 class UISetingsHandler : public Component {
 public:
     static constexpr const char* kSoundKey = "SoundOn";
+    static constexpr const char* kFpsKey = "ShowFps";
+
+    Ref<Node> _removeAdsInactive;  // not read
+    Ref<Node> _soundOffMark;       // shown while the sound is off (a strike over the speaker)
+    Ref<Node> _fpsDisplay;         // the frame-rate display, shown while "ShowFps" is set
 
     void SoundToggle(bool on);
-    // The stored choice (on when nothing is stored yet).
-    static bool StoredSoundOn();
+    // The button's click: the sound the other way round.
+    void FlipSound() { SoundToggle(!SoundOn()); }
+    void ShowFps(bool show);
+    bool SoundOn() const;
 
-    void Awake() override;
+    // The stored choices (sound on, frame rate hidden when nothing is stored yet).
+    static bool StoredSoundOn();
+    static bool StoredShowFps();
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void ShowState();
 };
 
 }  // namespace gr

@@ -10,6 +10,9 @@
 #include "game/ui/AudioClipsData.h"
 #include "game/ui/LevelSoundsHandler.h"
 #include "game/ui/LoopSoundHandler.h"
+#include "game/ui/UIFPSCount.h"
+#include "engine/input/Input.h"
+#include "engine/storage/StoredSettings.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +173,58 @@ TEST_F(SoundsTest, ALoopFadesInWithinAFrameAndOutByASixthAFrame) {
     n->SetActive(false);
     n->SetActive(true);
     EXPECT_EQ(loop->_volume, 0.0f);
+}
+
+// The player's sound toggle is kept in the store and comes back at the next start; a window that
+// mutes while open never turns it on or off.
+TEST_F(SoundsTest, TheSoundToggleSurvivesARestartAndWindowsMuteOnTopOfIt) {
+    TempDir dir;
+    ASSERT_TRUE(StoredSettings::Open(dir.Str()));
+    Audio::SetSoundOn(true);
+    auto settingsCorner = [&] {
+        Node* n = world.CreateNode("Settings");
+        Node* fps = world.CreateNode("FrameRate", n);
+        Node* mark = world.CreateNode("Off", n);
+        auto* h = n->AddComponent<UISetingsHandler>();
+        h->_fpsDisplay = Ref<Node>(fps);
+        h->_soundOffMark = Ref<Node>(mark);
+        return h;
+    };
+    UISetingsHandler* h = settingsCorner();
+    Step(world);
+    EXPECT_TRUE(Audio::SoundOn());
+    EXPECT_FALSE(h->_fpsDisplay->ActiveSelf());
+    SyntheticInput keys(world.GetInput());
+    keys.KeyDown(Key::M);
+    keys.KeyDown(Key::F);
+    Step(world);
+    EXPECT_FALSE(Audio::SoundOn());
+    EXPECT_TRUE(h->_soundOffMark->ActiveSelf());
+    EXPECT_TRUE(h->_fpsDisplay->ActiveSelf());
+
+    // A window that mutes while open, then closes: the player's choice (off) holds.
+    int window = 0;
+    Audio::AddMuter(&window);
+    Audio::RemoveMuter(&window);
+    EXPECT_EQ(Audio::MasterVolume(), 0.0f);
+    StoredSettings::Close();
+
+    // The next start reads the stored choices.
+    Audio::SetSoundOn(true);
+    ASSERT_TRUE(StoredSettings::Open(dir.Str()));
+    world.Destroy(h->GetNode());
+    UISetingsHandler* again = settingsCorner();
+    Step(world);
+    EXPECT_FALSE(Audio::SoundOn());
+    EXPECT_TRUE(again->_fpsDisplay->ActiveSelf());
+    again->FlipSound();
+    EXPECT_TRUE(Audio::SoundOn());
+    Audio::AddMuter(&window);
+    EXPECT_EQ(Audio::MasterVolume(), 0.0f);
+    Audio::RemoveMuter(&window);
+    EXPECT_EQ(Audio::MasterVolume(), 1.0f);
+    EXPECT_EQ(StoredSettings::GetInt(UISetingsHandler::kSoundKey, -1), 1);
+    StoredSettings::Close();
 }
 
 }  // namespace
