@@ -11,6 +11,7 @@
 #include "content/props/PropsContent.h"
 #include "content/world/WorldContent.h"
 #include "content/sounds/SoundSets.h"
+#include "content/pets/PetContent.h"
 #include "content/vehicles/TruckContent.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
@@ -47,7 +48,7 @@ bool LoadGameAssets(World& world) {
     if (!vehicles::LoadTruckAssets(world)) return false;
     if (!LoadLevelDesign(world) || !player::LoadPlayerAssets(world) || !LoadSoundSets(world)) return false;
     props::LoadPropsAssets(world);
-    return true;
+    return pets::LoadPetAssets(world);
 }
 
 void BuildGameScene(Scene& scene) {
@@ -76,6 +77,7 @@ void BuildGameScene(Scene& scene) {
     });
     collectables::AddMowingAndRewards(world);
     vehicles::AddTruck(world);
+    pets::AddPets(world);
     hud::BuildHud(world);
     world::AddWorldLife(world, playerNodes.character);
     AddLevelSounds(world);

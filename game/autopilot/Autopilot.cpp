@@ -13,6 +13,9 @@
 #include "game/grass/FieldData.h"
 #include "game/player/CharacterControll.h"
 #include "game/player/ChainCutting.h"
+#include "game/pets/EggCutter.h"
+#include "game/pets/PetHandler.h"
+#include "game/vehicles/TruckFollowCharacter.h"
 #include "engine/physics/Collider.h"
 #include "game/ui/UIDialogueHandler.h"
 #include "game/ui/UIFading.h"
@@ -102,21 +105,46 @@ bool Autopilot::FindCutTarget(const Vector3& from, Vector3& out) const {
     constexpr float kReach = 45.0f;
     float best = kReach * kReach;
     bool found = false;
-    RefreshLookups();
-    for (const auto& ref : _chains) {
-        ChainCutting* chain = ref.Get();
-        if (!chain || !chain->node().ActiveInHierarchy()) continue;
-        const Collider* c = chain->GetComponent<Collider>();
-        if (chain->IsBroken() || !c || !c->InWorld()) continue;
-        const Vector3 at = chain->node().Position();
+    auto consider = [&](const Vector3& at) {
         const float d = Math::SqrMagnitude(Vector3(at.x - from.x, 0, at.z - from.z));
         if (d < best) {
             best = d;
             out = at;
             found = true;
         }
+    };
+    RefreshLookups();
+    for (const auto& ref : _chains) {
+        ChainCutting* chain = ref.Get();
+        if (!chain || !chain->node().ActiveInHierarchy()) continue;
+        const Collider* c = chain->GetComponent<Collider>();
+        if (!chain->IsBroken() && c && c->InWorld()) consider(chain->node().Position());
+    }
+    // An egg in the field hatches a pet.
+    for (const auto& ref : _eggs) {
+        EggCutter* egg = ref.Get();
+        if (!egg || !egg->node().ActiveInHierarchy()) continue;
+        const Collider* c = egg->GetComponent<Collider>();
+        if (!egg->IsBroken() && c && c->InWorld()) consider(egg->node().Position());
     }
     return found;
+}
+
+bool Autopilot::FindFeedingSpot(Vector3& out) const {
+    // A tired pet rides the truck: walk into the truck's pet trigger while there are vegetables
+    // to throw (or some are still on their way).
+    LevelManager* manager = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+    PetInventory* pets = manager ? manager->PetInventory.Get() : nullptr;
+    Pet* pet = pets ? pets->ItemComponent() : nullptr;
+    if (!pet || !pet->IsTired) return false;
+    PetHandler* handler = pets->GetComponent<PetHandler>();
+    if (manager->VegetableCount() <= 0 && !(handler && handler->IsFeeding())) return false;
+    TruckFollowCharacter* truck = TruckFollowCharacter::Find(GetWorld());
+    Node* trigger = truck ? truck->_petTrigger.Get() : nullptr;
+    if (!trigger || !trigger->ActiveInHierarchy()) return false;
+    const Collider* c = trigger->GetComponent<Collider>();
+    out = c ? c->bounds().center : trigger->Position();
+    return true;
 }
 
 bool Autopilot::SteerToCutTarget(CharacterControll& character) {
@@ -154,6 +182,8 @@ void Autopilot::RefreshLookups() const {
     for (UIDialogueHandler* d : world.FindObjectsOfType<UIDialogueHandler>(true)) _dialogues.emplace_back(d);
     for (UIFading* f : world.FindObjectsOfType<UIFading>(true)) _fadings.emplace_back(f);
     for (ChainCutting* c : world.FindObjectsOfType<ChainCutting>(true)) _chains.emplace_back(c);
+    _eggs.clear();
+    for (EggCutter* e : world.FindObjectsOfType<EggCutter>(true)) _eggs.emplace_back(e);
 }
 
 bool Autopilot::ClickCoveringDialogue() {
@@ -212,6 +242,13 @@ void Autopilot::Update() {
         _skip.assign(field->Params.grassColors.size(), 0);
     }
     if (SteerToCutTarget(*character)) return;
+    if (Vector3 spot; FindFeedingSpot(spot)) {
+        Vector3 to = spot - character->node().Position();
+        to.y = 0;
+        if (Math::Magnitude(to) < 1.0f) Release();
+        else Steer(Math::SafeNormalize(to));
+        return;
+    }
     const Vector3 p = character->node().Position();
 
     // A target that stays out of reach (behind a prop, say) is given up.

@@ -18,6 +18,7 @@ class FieldData;
 class UIDialogueHandler;
 class UIFading;
 class ChainCutting;
+class EggCutter;
 
 class Autopilot : public Component {
 public:
@@ -47,6 +48,8 @@ public:
 
     // Something the saw must be held against (a chain of the chained truck), or false.
     bool FindCutTarget(const Vector3& from, Vector3& out) const;
+    // Where to stand so that a tired pet on the truck is fed, or false.
+    bool FindFeedingSpot(Vector3& out) const;
 
     bool HasTarget() const { return _target >= 0; }
     Vector3 TargetPosition() const { return _targetPosition; }
@@ -79,6 +82,7 @@ private:
     mutable std::vector<Ref<UIDialogueHandler>> _dialogues;
     mutable std::vector<Ref<UIFading>> _fadings;
     mutable std::vector<Ref<ChainCutting>> _chains;
+    mutable std::vector<Ref<EggCutter>> _eggs;
     mutable std::uint64_t _lookupsSeen = ~std::uint64_t(0);
 };
 

@@ -91,7 +91,8 @@ public:
     float AdTimer = 30;
     float LevelTimer = 0;
     int CurrentFieldIndex = 0;
-    Ref<gr::ParticleSystem> GrassMowingParticle;
+    // The grass-cut effect the pets' mowing particles are made from.
+    Ref<Template> GrassMowingParticle;
     Ref<gr::InventoryCollection> InventoryCollection;
     bool IsFirstBooster = true;
     // Set while a dialogue window, a fade or the trade window covers the game.

@@ -10,6 +10,8 @@
 #include "game/collectables/LootBoxField.h"
 #include "game/inventory/UITradeDialogueHandlerV2.h"
 #include "game/vehicles/Garages.h"
+#include "game/pets/Pet.h"
+#include "game/pets/PetInventory.h"
 
 namespace gr {
 
@@ -46,9 +48,18 @@ void LevelManager::SaveEquippedItems() {
         if (const InventoryItem* saw = saws->CurrentItem()) StoredSettings::SetString("CurrentItem", saw->ItemID);
         saws->Save();
     }
+    if (gr::PetInventory* pets = PetInventory.Get()) {
+        if (const InventoryItem* pet = pets->CurrentItem()) StoredSettings::SetString("CurrentPet", pet->ItemID);
+        pets->Save();
+    }
 }
 
 // The equipped pet's Energy attribute, when the pet holder and its spawned pet exist.
-std::optional<float> LevelManager::EquippedPetEnergyAttribute() const { return std::nullopt; }
+std::optional<float> LevelManager::EquippedPetEnergyAttribute() const {
+    const gr::PetInventory* pets = PetInventory.Get();
+    const Pet* pet = pets ? pets->ItemComponent() : nullptr;
+    if (!pet || !(pet->Attributes().Energy > 0)) return std::nullopt;
+    return pet->Attributes().Energy;
+}
 
 }  // namespace gr

@@ -5,6 +5,9 @@
 #include "game/player/CharacterControll.h"
 #include "game/player/Saw.h"
 #include "game/player/SawInventory.h"
+#include "game/core/LevelManager.h"
+#include "game/inventory/ItemUpgradeInfo.h"
+#include "game/pets/PetInventory.h"
 
 namespace gr {
 namespace {
@@ -25,7 +28,16 @@ const InventoryItem* EquippedSaw() {
     return holder ? holder->CurrentItem() : nullptr;
 }
 
+const InventoryItem* EquippedPet() {
+    LevelManager* m = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+    const PetInventory* holder = m ? m->PetInventory.Get() : nullptr;
+    return holder ? holder->CurrentItem() : nullptr;
+}
+
 }  // namespace
+
+void SaveManager::SavePet(const PetUpgradeInfo& info) { SaveItemLevel(EquippedPet(), info.CurrentLevel); }
+int SaveManager::LoadPet() { return LoadItemLevel(EquippedPet()); }
 
 void SaveManager::SaveInventoryItem(const std::string& itemId, int count) { StoredSettings::SetInt(itemId, count); }
 int SaveManager::LoadInventoryItem(const std::string& itemId) { return StoredSettings::GetInt(itemId, 0); }

@@ -15,6 +15,7 @@ class InventoryItem;
 class InventoryOutfit;
 class InventoryUpgradedItem;
 class Saw;
+struct PetUpgradeInfo;
 
 class SaveManager : public Singleton<SaveManager> {
 public:
@@ -41,6 +42,11 @@ public:
     // is stored, and the level reads 0.
     static void SaveItemLevel(const InventoryItem* equipped, int level);
     static int LoadItemLevel(const InventoryItem* equipped);
+
+    // The level of the game's current pet (the pet holder's item), whatever pet is built: a
+    // preview shows the current pet's level. No pet equipped: nothing is stored, it reads 0.
+    void SavePet(const PetUpgradeInfo& info);
+    int LoadPet();
 
     static std::string LevelKey(const InventoryItem& item);
 };
