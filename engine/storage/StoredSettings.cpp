@@ -451,7 +451,7 @@ bool StoredSettings::Save() {
     std::string why;
     if (ok && s.injectedFailure != 0) {
         ok = false;
-        why = sqlite3_errstr(s.injectedFailure);
+        why = Failure(nullptr, s.injectedFailure).why;
     }
     if (ok) ok = Exec(s.db, "COMMIT");
     if (!ok) {

@@ -6,13 +6,24 @@
 #include "engine/ui/Text.h"
 
 namespace gr {
+namespace {
+
+// The part of a store error a player can act on: "database or disk is full (the disk is full)"
+// tells "the disk is full".
+std::string Reason(const std::string& error) {
+    const auto open = error.rfind(" ("), close = error.rfind(')');
+    if (open != std::string::npos && close == error.size() - 1 && close > open + 2) return error.substr(open + 2, close - open - 2);
+    return error;
+}
+
+}  // namespace
 
 void UISaveNotice::Start() { Show(false); }
 
 void UISaveNotice::Update() {
     const bool failing = !StoredSettings::SaveError().empty();
     if (failing && !_wasFailing) {
-        if (Text* t = _label.Get()) t->text = "Progress could not be saved: " + StoredSettings::SaveError() + ". Trying again at the next save.";
+        if (Text* t = _label.Get()) t->text = "Progress not saved: " + Reason(StoredSettings::SaveError()) + ".\nTrying again at the next save.";
         _left = _showSeconds;
         Show(true);
     } else if (_left > 0) {
@@ -23,7 +34,10 @@ void UISaveNotice::Update() {
 }
 
 void UISaveNotice::Show(bool visible) {
-    if (Text* t = _label.Get()) t->node().SetActive(visible);
+    // The label sits on its band; the band is what comes and goes.
+    Text* t = _label.Get();
+    Node* band = t ? (t->node().Parent() && t->node().Parent() != &node() ? t->node().Parent() : &t->node()) : nullptr;
+    if (band) band->SetActive(visible);
 }
 
 }  // namespace gr

@@ -38,7 +38,7 @@ TEST(SaveNotice, ShowsOncePerRunOfFailedSavesAndFades) {
     ASSERT_FALSE(failSave(1));
     Step(world);
     EXPECT_TRUE(line->ActiveSelf());
-    EXPECT_NE(text->text.find("could not be saved"), std::string::npos) << text->text;
+    EXPECT_NE(text->text.find("Progress not saved: the disk is full"), std::string::npos) << text->text;
     Step(world, 70);  // more than a second
     EXPECT_FALSE(line->ActiveSelf());
     // Still failing: not shown again.
