@@ -379,9 +379,14 @@ void RenderTexture::SetCpuJob(CpuJob* job) {
 void RenderTexture::RunCpuJob() const {
     CpuJob* j = _job;
     _job = nullptr;
+    const std::size_t n = static_cast<std::size_t>(_width) * _height;
     if (j->fill) {
-        std::fill(_pixels.begin(), _pixels.end(), j->color);
-    } else if (j->result || j->refs > 1) {
+        _pixels.assign(n, j->color);
+        Release(j);
+        return;
+    }
+    _pixels.resize(n);  // every pixel is written below
+    if (j->result || j->refs > 1) {
         // Others hold the job too: compute it once for all of them.
         const PixelBuffer& b = Ensure(*j);
         std::copy(b.px.begin(), b.px.end(), _pixels.begin());

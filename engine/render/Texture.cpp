@@ -140,8 +140,9 @@ RenderTexture::RenderTexture(int width, int height, bool depth, TextureFormat fo
     _height = std::max(1, height);
     _format = format;
     _wrap = WrapMode::Clamp;
-    _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear);
 }
+
+void RenderTexture::Allocate() const { _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear); }
 
 RenderTexture::~RenderTexture() { SetCpuJob(nullptr); }
 
@@ -151,6 +152,7 @@ const std::vector<Color>& RenderTexture::CpuPixels() const {
         Graphics::Backend().ReadBack(*this);
         _gpuNewer = false;
     }
+    if (_pixels.empty()) Allocate();
     return _pixels;
 }
 

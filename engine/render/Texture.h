@@ -114,12 +114,14 @@ public:
     const std::vector<Color>& CpuPixels() const override;
     const std::vector<Color>& StoredPixels() const override {
         if (_job) RunCpuJob();
+        if (_pixels.empty()) Allocate();
         return _pixels;
     }
 
     // Backends only: the CPU copy, and whether the GPU copy is newer than it.
     std::vector<Color>& MutablePixels() {
         if (_job) RunCpuJob();
+        if (_pixels.empty()) Allocate();
         return _pixels;
     }
     void MarkCpuChanged() { ++_version; _gpuNewer = false; }
@@ -133,6 +135,9 @@ public:
 
 private:
     void RunCpuJob() const;
+    // The CPU copy is made on first use (transparent black): a target only drawn and sampled on
+    // the GPU, or only written by jobs nobody reads, never holds one.
+    void Allocate() const;
 
     bool _depth;
     mutable CpuJob* _job = nullptr;
