@@ -21,12 +21,13 @@ build: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Long runs of many fields are soak tests (a test suite whose name starts with "Soak"): they stay
-# out of `make test` and run with `make soak`.
+# out of `make test` and run with `make soak` (which sets GRASSROAD_SOAK; without it a soak test
+# skips itself, so that a run of the whole suite stays short).
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Soak'
 
 soak: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '^Soak'
+	cd $(BUILD) && GRASSROAD_SOAK=1 ctest --output-on-failure -j $(JOBS) -R '^Soak'
 
 play: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \

@@ -146,6 +146,7 @@ void AddRodents(World& world) {
 
 void AddWorldLife(World& world, Node* character) {
     AddSawSense(world, character);
+    AddMowerLooks(world, character);
     AddRodents(world);
     AddRoadTraffic(world);
     AddCrossroad(world);

@@ -21,6 +21,9 @@ void AddSawSense(World& world, Node* character);
 // The grid over the current field, the pooler and the spawners of the rodents.
 void AddRodents(World& world);
 
+// The ride-on mower's looks (CarHandler) on the character's grass-cutter mount.
+void AddMowerLooks(World& world, Node* character);
+
 // Everything above and the rest of the roadside, wired to the game's channels.
 void AddWorldLife(World& world, Node* character);
 

@@ -7,6 +7,7 @@
 #include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
 #include "game/player/CharacterControll.h"
+#include "game/world/CarHandler.h"
 
 namespace gr {
 
@@ -38,6 +39,7 @@ FieldData* GrassMowingParticles::Field() const {
 }
 
 void GrassMowingParticles::SetCharacter(CharacterControll* character) { _character = Ref<CharacterControll>(character); }
+void GrassMowingParticles::SetGrassCutter(CarHandler* handler) { _grassCutter = Ref<CarHandler>(handler); }
 
 void GrassMowingParticles::SetField(FieldData* field) { _field = Ref<FieldData>(field); }
 
@@ -63,6 +65,7 @@ void GrassMowingParticles::SetUp() {
     if (ParticleSystem* own = GetComponent<ParticleSystem>()) {
         if (!_particles[0]) _particles[0] = Ref<ParticleSystem>(own);
         if (!_character) _character = Ref<CharacterControll>(GetComponentInParent<CharacterControll>());
+        if (!_grassCutter) _grassCutter = Ref<CarHandler>(GetComponentInParent<CarHandler>(true));
         CollectMarkers();
         _vertices.clear();
         _colors.clear();
@@ -120,6 +123,7 @@ void GrassMowingParticles::HandOver() {
     next->_normalOffset = _normalOffset;
     next->_particlesPerTriangle = _particlesPerTriangle;
     next->_character = _character;
+    next->_grassCutter = _grassCutter;
     next->_field = _field;
     next->SetEmitters(first, second);
     next->SetMarkers(std::move(markers));
@@ -160,6 +164,10 @@ void GrassMowingParticles::LateUpdate() {
         character->IsMowing = false;
         if (character->Speed() > kMovingSpeed) character->IsMowing = rate > 0;
         else rate = 0;
+    }
+    if (CarHandler* cutter = _grassCutter.Get()) {
+        const CharacterControll* character = _character.Get();
+        cutter->UpdateParticles(character ? character->IsMowing : rate > 0, colorsBuffer);
     }
     _rate = rate;
     for (auto& p : _particles)

@@ -20,6 +20,7 @@
 
 namespace gr {
 
+class CarHandler;
 class CharacterControll;
 class FieldData;
 class Mesh;
@@ -45,6 +46,9 @@ public:
     void SetMarkers(std::vector<Node*> markers);
     void SetEmitters(ParticleSystem* first, ParticleSystem* second);
     void SetCharacter(CharacterControll* character);
+    // The grass-cutter mount's looks, handed the mowing state every late tick; found among the
+    // parents at set-up unless given.
+    void SetGrassCutter(CarHandler* handler);
 
     // Uncut grass at the position in the current field: the colour of the first of the four
     // cells around it that holds grass. False (transparent colour) outside the field.
@@ -73,6 +77,7 @@ private:
     void CollectMarkers();
 
     Ref<CharacterControll> _character;
+    Ref<CarHandler> _grassCutter;
     Ref<MeshFilter> _meshFilter;
     std::array<Ref<ParticleSystem>, 2> _particles;
     std::vector<Ref<Node>> _vertexObjects;

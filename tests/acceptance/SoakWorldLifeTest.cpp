@@ -1,0 +1,65 @@
+// Soak: thirty fields of headless autoplay with the world's life on. After every field the
+// program reports the timed sequences running, the live scene nodes and its resident memory:
+// none of them may grow with the fields, and no node may stand at a position that is not a
+// number.
+#include "support/TestWorld.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    int field = 0;
+    long sequences = 0, nodes = 0, rss = 0, bad = 0;
+};
+
+TEST(SoakWorldLife, ThirtyFieldsOfAutoplayStayBounded) {
+    if (!std::getenv("GRASSROAD_SOAK")) GTEST_SKIP() << "a soak run: make soak";
+    gr::test::TempDir dir;
+    const std::string cmd = std::string(GRASSROAD_BINARY) + " --headless --autoplay --seed 1 --fields 30 --frames 3000000 --data-dir " +
+                            dir.Str() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    std::array<char, 4096> buf;
+    while (std::fgets(buf.data(), buf.size(), p)) output += buf.data();
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_THAT(output, ::testing::HasSubstr("fields=30"));
+
+    const std::regex line(R"(world after field (\d+): sequences (\d+), nodes (\d+), rss (\d+) KiB, bad positions (\d+))");
+    std::vector<Figures> figures;
+    std::istringstream in(output);
+    for (std::string l; std::getline(in, l);) {
+        std::smatch m;
+        if (std::regex_search(l, m, line))
+            figures.push_back({std::stoi(m[1]), std::stol(m[2]), std::stol(m[3]), std::stol(m[4]), std::stol(m[5])});
+    }
+    ASSERT_EQ(figures.size(), 30u);
+    long maxSequences = 0, minNodes = figures[0].nodes, maxNodes = 0;
+    for (const Figures& f : figures) {
+        EXPECT_EQ(f.bad, 0) << "field " << f.field;
+        maxSequences = std::max(maxSequences, f.sequences);
+        minNodes = std::min(minNodes, f.nodes);
+        maxNodes = std::max(maxNodes, f.nodes);
+    }
+    EXPECT_LE(maxSequences, 60);
+    EXPECT_LE(maxNodes - minNodes, minNodes / 10) << "live nodes grew from " << minNodes << " to " << maxNodes;
+    // Memory flat: the last field's no more than a tenth above the fifth's (start-up settles first).
+    if (figures[4].rss > 0) EXPECT_LE(figures.back().rss, figures[4].rss + figures[4].rss / 10);
+    std::printf("world life over 30 fields: sequences at most %ld, nodes %ld..%ld, rss %ld -> %ld KiB\n", maxSequences, minNodes, maxNodes,
+                figures[4].rss, figures.back().rss);
+}
+
+}  // namespace
