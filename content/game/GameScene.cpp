@@ -68,7 +68,6 @@ void BuildGameScene(Scene& scene) {
     BuildSaveNotice(world);
     const LevelManager::Channels channels = LevelManagerChannels(world);
     grass::AddRoadStart(world);
-    grass::AddCrossroadPlacer(world, channels.crossroadReplace.Get());
     world.Construct("LevelManager", [&](Node& node) {
         auto* manager = node.AddComponent<LevelManager>();
         manager->Configure(settings);

@@ -4,7 +4,6 @@
 // until those exist.
 #include "engine/render/Material.h"
 #include "engine/scene/Template.h"
-#include "game/core/GameEvent.h"
 #include "game/core/LevelManager.h"
 
 #include <string>
@@ -65,9 +64,6 @@ void AddRoadSides(Node& root, float length);
 void AddCrossroadSides(Node& root, float sideRoadStart, float sideRoadEnd, const GrassMaterials& m);
 // The hedge across the start of the road, behind the run's first field.
 Node* AddRoadStart(World& world);
-// A holder that answers `placed` (the level manager's crossroad channel): it moves the road's
-// crossroad to each position raised, building it the first time.
-Node* AddCrossroadPlacer(World& world, Vector3Event* placed);
 
 // A stand-in player (a capsule with a CharacterControll, its push shape on layer 13) at
 // `position`, and a camera where the game camera will stand, looking over its shoulder.

@@ -1,16 +1,13 @@
 // The solid sides of the road of fields: hedges a little outside the fences of every sector and
 // crossroad, a hedge across the start of the road, and the closures of a crossroad's side road,
-// which the character cannot pass and traffic can.
+// which the character cannot pass and traffic can (the world's traffic layer touches no other).
 #include "content/grass/GrassContent.h"
 
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
-#include "game/core/GameEventListener.h"
 #include "game/core/Layers.h"
-#include "game/world/WorldCommon.h"
 
 #include <cmath>
 
@@ -133,34 +130,6 @@ Node* AddRoadStart(World& world) {
     Node* start = world.CreateNode("RoadStart");
     AddHedge(*start, "Hedge", Vector3(-kHedgeDepth / 2 - 0.3f, 0, kRoadNearSideZ - kHedgeDepth / 2), kRoadFarSideZ - kRoadNearSideZ + kHedgeDepth, -90);
     return start;
-}
-
-Node* AddCrossroadPlacer(World& world, Vector3Event* placed) {
-    // Traffic drives through the side roads' closures (its layer touches nothing anyway; this
-    // keeps the pair out should that change).
-    world.System<PhysicsWorld>().IgnoreLayerCollision(WorldLayers::kTraffic, Layers::kRoadClosure, true);
-    return world.Construct("Crossroads", [&](Node& node) {
-        if (!placed) return;
-        auto* listener = node.AddComponent<Vector3Listener>();
-        listener->SetGameEvent(placed);
-        const Ref<Node> self(&node);
-        listener->Response().AddListener([self](const Vector3& at) {
-            Node* holder = self.Get();
-            if (!holder) return;
-            World& w = holder->GetWorld();
-            // One crossroad serves the whole road: crossroads are further apart than the fields
-            // in play reach.
-            Node* crossroad = holder->ChildCount() > 0 ? holder->Child(0) : nullptr;
-            if (!crossroad) {
-                Template* t = CrossroadTemplate(w).Get();
-                if (!t) return;
-                crossroad = w.Instantiate(*t, at, Math::kIdentity, holder);
-                crossroad->SetName("Crossroad");
-            }
-            crossroad->SetPosition(at);
-            crossroad->SetActive(true);
-        });
-    });
 }
 
 }  // namespace gr::content::grass
