@@ -61,6 +61,7 @@ Result<SoundDesign> ParseSoundDesign(std::string_view text, std::string_view fil
         const std::string where = "levelSounds[" + std::to_string(i) + "]";
         SoundBinding b;
         if (!r.Text((*bindings)[i], where, "channel", b.channel) || !r.Text((*bindings)[i], where, "set", b.set)) break;
+        if (const json* any = r.Field((*bindings)[i], where, "anyValue", false)) r.Bool(*any, where + ".anyValue", b.anyValue);
         if (std::none_of(d.sets.begin(), d.sets.end(), [&](const SoundSetDesign& s) { return s.name == b.set; }))
             r.Fail(where + ".set", "no sound set is called '" + b.set + "'");
         d.levelSounds.push_back(std::move(b));
@@ -123,8 +124,8 @@ void AddLevelSounds(World& world) {
                 auto* listener = relay->AddComponent<IntListener>();
                 listener->SetGameEvent(counted);
                 counted->RegisterListener(listener);
-                listener->Response().AddListener([c = Ref<UICollectEventHandler>(collect)](const std::int32_t& v) {
-                    if (c) c->HandleCollect(v);
+                listener->Response().AddListener([c = Ref<UICollectEventHandler>(collect), any = b.anyValue](const std::int32_t& v) {
+                    if (c) c->HandleCollect(any ? 1 : v);
                 });
             }
             if (!play || !set) continue;

@@ -25,6 +25,7 @@ struct SoundSetDesign {
 struct SoundBinding {
     std::string channel;  // an IntEvent (played when its payload is positive) or a VoidEvent
     std::string set;
+    bool anyValue = false;  // an IntEvent whose every raise sounds (a piece index, say)
 };
 struct SoundDesign {
     std::vector<SoundSetDesign> sets;

@@ -114,8 +114,26 @@ TEST_F(SoundsInTheGame, AFieldOfTheGameScenePlaysStepsRewardsAndTheCompletion) {
         if (p.oneShot) EXPECT_GT(p.volume, 0.0f) << p.clip;  // loops start silent and fade in
         EXPECT_LE(p.volume, 1.0f) << p.clip;
     }
-    // Sounds pick from streams of their own: the stored stars are the same as without them.
     EXPECT_GT(lm->StarsCount(), 0);
+
+    // Every channel the sounds file binds is one the game loads, and each plays its set.
+    const EmbeddedFile* f = Embedded::Find("data/sounds.json");
+    auto design = content::ParseSoundDesign(std::string_view(f->data, f->size), content::kSoundsFile);
+    ASSERT_TRUE(design.Ok());
+    world.System<AudioSystem>().RecordInto(&played);
+    for (const auto& b : design.Value().levelSounds) {
+        played.clear();
+        if (auto* v = world.Assets().Find<VoidEvent>(b.channel)) v->Raise();
+        else if (auto* i = world.Assets().Find<IntEvent>(b.channel)) i->Raise(b.anyValue ? 0 : 5);
+        else ADD_FAILURE() << "the sounds file binds " << b.channel << ", which the game does not load";
+        const auto* set = content::FindSoundSet(world, b.set);
+        ASSERT_TRUE(set);
+        const bool heard = std::any_of(played.begin(), played.end(), [&](const PlayedSound& p) {
+            return p.oneShot && std::any_of(set->_audioClips.begin(), set->_audioClips.end(), [&](const Ref<AudioClip>& c) { return c && c->Name() == p.clip; });
+        });
+        EXPECT_TRUE(heard) << b.channel << " plays " << b.set;
+    }
+    world.System<AudioSystem>().RecordInto(nullptr);
 }
 
 }  // namespace
