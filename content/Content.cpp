@@ -3,6 +3,7 @@
 #include "content/anim/AnimShowcase.h"
 #include "content/game/GameScene.h"
 #include "content/grass/FieldsScene.h"
+#include "content/props/PropsContent.h"
 #include "content/services_showcase/ServicesShowcase.h"
 #include "content/sounds/GameSounds.h"
 #include "content/ui_showcase/UIShowcase.h"
@@ -22,6 +23,7 @@ void RegisterContent() {
     Scene::Register("ui-showcase", BuildUIShowcase);
     RegisterShowcase();
     Scene::Register("anim-showcase", BuildAnimShowcase);
+    props::RegisterPropsScenes();
 }
 
 bool LoadAssets(World& world) {

@@ -135,10 +135,15 @@ TexturePtr OutfitPicture(const std::string& name, const Color& face, const Color
             Color c = Color::LerpUnclamped(Colors::FromHex(0x8fd3ff), Colors::FromHex(0xbfe8ff), ray * Math::Clamp01(1 - r / 200));
             const auto circle = [&](Vector2 at, float rad) { return std::sqrt((p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y)) - rad; };
             if (ears) {
-                over(c, circle(Vector2(-62, 62), 34), face);
-                over(c, circle(Vector2(62, 62), 34), face);
-                over(c, circle(Vector2(-62, 62), 18), Colors::FromHex(0xffe0c8));
-                over(c, circle(Vector2(62, 62), 18), Colors::FromHex(0xffe0c8));
+                // Pointed ears: triangles from the top of the head, light inside.
+                const auto ear = [&](float side, float grow) {
+                    const float u = (p.y - 40) / 110;  // 0 at the base, 1 at the tip
+                    if (u < 0 || u > 1) return 1.0f;
+                    const float half = (1 - u) * (48 + grow), centre = side * (70 - 10 * u);
+                    return std::abs(p.x - centre) - half;
+                };
+                over(c, std::min(ear(-1, 0), ear(1, 0)), face);
+                over(c, std::min(ear(-1, -22), ear(1, -22)), Colors::FromHex(0x3a2a2a));
             } else {
                 // Antennae.
                 for (float t = 0; t < 1; t += 0.02f) {
@@ -152,7 +157,12 @@ TexturePtr OutfitPicture(const std::string& name, const Color& face, const Color
             if (!ears)
                 for (int s = -1; s <= 1; ++s)
                     if (std::abs(p.y - s * 40.0f) < 9 && r < 86) c = Color::LerpUnclamped(c, detail, 0.9f);
-            if (ears) over(c, circle(Vector2(0, -30), 44), Colors::FromHex(0xfff4e8));
+            if (ears) {
+                // The white cheeks and muzzle of a fox.
+                over(c, circle(Vector2(-40, -36), 40), Colors::FromHex(0xfff4e8));
+                over(c, circle(Vector2(40, -36), 40), Colors::FromHex(0xfff4e8));
+                over(c, circle(Vector2(0, -46), 34), Colors::FromHex(0xfff4e8));
+            }
             over(c, circle(Vector2(-32, 18), 13), Colors::FromHex(0x222222));
             over(c, circle(Vector2(32, 18), 13), Colors::FromHex(0x222222));
             over(c, circle(Vector2(-28, 22), 4), Colors::kWhite);

@@ -49,6 +49,9 @@ Ref<Template> VanTemplate(World& world);
 // Gives a fence segment its loose part and its channels (once).
 void FitFenceSegment(Node& segment, World& world, bool withStar);
 
+// The staged scenes "props-fence", "props-garage", "props-chest", "props-puzzle", "props-trade".
+void RegisterPropsScenes();
+
 // The windows (children of the props canvas).
 Node* ChestOfferWindow(World& world);
 Node* TradeWindow(World& world);

@@ -4,6 +4,8 @@
 
 #include "content/game/GameChannels.h"
 #include "content/ui_showcase/UISprites.h"
+#include "content/vehicles/TruckContent.h"
+#include "engine/core/RunReport.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
@@ -132,7 +134,7 @@ public:
         LevelManager* m = Manager(GetWorld());
         const bool can = m && m->CheckCollectableCost(CollectableType::Star, UIChestHandler::kChestPrice);
         if (Button* b = _button.Get()) b->interactable = can;
-        if (Text* t = _hint.Get()) t->text = can ? "Open the garage and grab what is inside!" : "Collect 30 stars to open it!";
+        if (Text* t = _hint.Get()) t->text = can ? "Open the garage and grab the loot!" : "Collect 30 stars to open it!";
     }
 };
 
@@ -183,11 +185,14 @@ Ref<Template> SlotTemplate(World& world) {
         auto* check = b.Img(b.Rect(&card->node(), "Check", Vector2(1, 1), Vector2(80, 80), Vector2(-40, -40)), sprites.check, kGreen);
         check->node().SetActive(false);
         // The discount badge.
-        auto* discount = b.Rect(&card->node(), "Discount", Vector2(0, 1), Vector2(110, 60), Vector2(50, -26));
+        auto* discount = b.Rect(&card->node(), "Discount", Vector2(0, 1), Vector2(150, 60), Vector2(60, -26));
         b.Img(discount, sprites.panelSmall, Colors::FromHex(0xff4d6d), true);
-        auto* discountLabel = b.Outlined(b.Label(b.Fill(&discount->node(), "Label"), "-20%", 34, Color(1, 1, 1, 1)), Colors::FromHex(0xa0203a), 2);
+        auto* discountLabel = b.Outlined(b.Label(b.Fill(&discount->node(), "Label"), "20% OFF", 28, Color(1, 1, 1, 1)), Colors::FromHex(0xa0203a), 2);
+        discountLabel->wrap = false;
         discount->node().SetActive(false);
         auto* oldPrice = b.Label(b.Rect(&card->node(), "OldPrice", Vector2(0.5f, 0), Vector2(200, 40), Vector2(0, 150)), "", 30, kInkSoft, FontStyle::Normal);
+        // The old price is struck through.
+        b.Img(b.Rect(&oldPrice->node(), "Strike", Vector2(0.5f), Vector2(84, 4)), sprites.panelSmall, Color(0.85f, 0.2f, 0.3f, 0.9f), true);
         // The buy pill: currency icon and price; greyed when the money is short.
         auto* buyRt = b.Rect(&card->node(), "Buy", Vector2(0.5f, 0), Vector2(230, 96), Vector2(0, 64));
         auto* buyButton = buyRt->node().AddComponent<Button>();
@@ -223,7 +228,7 @@ Ref<Template> SlotTemplate(World& world) {
         slot->_lockObj = Ref<Node>(&lock->node());
         slot->_lockLabel = Ref<Text>(lockLabel);
         slot->_buyButton = Ref<Button>(buyButton);
-        slot->_discountPattern = "%";
+        slot->_discountPattern = "% OFF";
         // By currency: none (an advertisement), stars, money, vegetables.
         for (Sprite* s : {sprites.gem, sprites.star, sprites.coin, sprites.carrot}) {
             slot->_currencySprites.emplace_back(s);
@@ -247,7 +252,7 @@ Node* ChestOfferWindow(World& world) {
     Node* window = b.Window(canvas, "ChestOffer");
     auto* handler = window->AddComponent<UIChestHandler>();
     handler->OnRewardReceivedLootBox = Ref<VoidEvent>(Channel<VoidEvent>(world, kChestPaid));
-    auto* panel = b.Panel(window, "Panel", Vector2(0.5f), Vector2(860, 980), Vector2(0, 20), kCream);
+    auto* panel = b.Panel(window, "Panel", Vector2(0.5f), Vector2(860, 1040), Vector2(0, 20), kCream);
     window->GetComponent<UIDialogueHandler>()->_rect = Ref<RectTransform>(panel->node().GetComponent<RectTransform>());
     Node* p = &panel->node();
     b.Ribbon(p, "TREASURE GARAGE", 40, 700);
@@ -262,15 +267,15 @@ Node* ChestOfferWindow(World& world) {
     b.Img(b.Rect(&chest->node(), "Lock", Vector2(0.5f, 0), Vector2(80, 90), Vector2(0, 150)), sprites.panelSmall, Colors::FromHex(0xffe07a), true);
     for (auto [x, y, size] : {std::tuple{-200.0f, 260.0f, 70.0f}, {210.0f, 230.0f, 56.0f}, {-170.0f, 40.0f, 44.0f}, {190.0f, 60.0f, 50.0f}})
         b.Img(b.Rect(&chest->node(), "Sparkle", Vector2(0.5f, 0), Vector2(size), Vector2(x, y)), sprites.star, Color(1, 1, 1, 1))->preserveAspect = true;
-    auto* hint = b.Label(b.Rect(p, "Hint", Vector2(0.5f, 1), Vector2(760, 80), Vector2(0, -640)), "Open the garage and grab what is inside!", 40, kInk);
-    auto* extra = b.Rect(p, "Extra", Vector2(0.5f, 1), Vector2(600, 70), Vector2(0, -715));
+    auto* hint = b.Label(b.Rect(p, "Hint", Vector2(0.5f, 1), Vector2(780, 80), Vector2(0, -620)), "Open the garage and grab the loot!", 40, kInk);
+    auto* extra = b.Rect(p, "Extra", Vector2(0.5f, 1), Vector2(620, 70), Vector2(0, -690));
     b.Img(b.Rect(&extra->node(), "Gem", Vector2(0, 0.5f), Vector2(60, 60), Vector2(40, 0)), sprites.gem, Color(1, 1, 1, 1))->preserveAspect = true;
     b.Label(b.Fill(&extra->node(), "Label", Vector2(70, 0), Vector2(0, 0)), "Coins, stars and a puzzle piece", 34, kInkSoft, FontStyle::Normal);
     // Pay first: the row of buttons reads pay, then no thanks.
     Text* payLabel = nullptr;
-    auto* pay = b.ChunkyButton(p, "PayButton", "     30", Vector2(0.5f, 0), Vector2(420, 140), Vector2(0, 220), kGreen, kGreenDark, &payLabel);
+    auto* pay = b.ChunkyButton(p, "PayButton", "     30", Vector2(0.5f, 0), Vector2(420, 140), Vector2(0, 215), kGreen, kGreenDark, &payLabel);
     b.Img(b.Rect(&pay->node(), "Star", Vector2(0.5f), Vector2(90, 90), Vector2(-60, 10)), sprites.star, Color(1, 1, 1, 1))->preserveAspect = true;
-    auto* later = b.ChunkyButton(p, "NoThanksButton", "No, thanks", Vector2(0.5f, 0), Vector2(340, 100), Vector2(0, 84), kBlue, kBlueDark);
+    auto* later = b.ChunkyButton(p, "NoThanksButton", "No, thanks", Vector2(0.5f, 0), Vector2(340, 100), Vector2(0, 80), kBlue, kBlueDark);
     auto* state = window->AddComponent<ChestPayState>();
     state->_button = Ref<Button>(pay);
     state->_hint = Ref<Text>(hint);
@@ -312,7 +317,7 @@ Node* TradeWindow(World& world) {
     auto* name = b.Outlined(b.Label(b.Fill(&info->node(), "Name"), "", 46, Color(1, 1, 1, 1)), Colors::FromHex(0x1E2B47));
     auto* hint = b.Label(b.Rect(&content->node(), "Hint", Vector2(0.5f, 1), Vector2(860, 60), Vector2(0, -660)), "Special prices today only!", 40, kInk);
     (void)hint;
-    auto* grid = b.Rect(&content->node(), "Grid", Vector2(0.5f, 0), Vector2(900, 440), Vector2(0, 290));
+    auto* grid = b.Rect(&content->node(), "Grid", Vector2(0.5f, 0), Vector2(900, 440), Vector2(0, 330));
     auto* row = grid->node().AddComponent<HorizontalLayoutGroup>();
     row->spacing = 24;
     row->childAlignment = TextAnchor::MiddleCenter;
@@ -335,7 +340,7 @@ Node* TradeWindow(World& world) {
         preview->InfoPosition = Vector3(0, 40, 0);
         dialog->_previewUITrade.emplace_back(preview);
     }
-    auto* buyAll = b.Label(b.Rect(&content->node(), "Footer", Vector2(0.5f, 0), Vector2(860, 60), Vector2(0, 110)), "Tap an offer to see it, the price to buy", 34,
+    auto* buyAll = b.Label(b.Rect(&content->node(), "Footer", Vector2(0.5f, 0), Vector2(860, 60), Vector2(0, 60)), "Tap an offer to see it, the price to buy", 34,
                            kInkSoft, FontStyle::Normal);
     (void)buyAll;
     // The title tells what the van sells today.
@@ -372,6 +377,16 @@ void AddShopAndOffers(World& world) {
     // A van visit opens the shop once, when the player first comes in range.
     auto visiting = std::make_shared<bool>(false);
     listen(kChestOffer, [chestRef] { Open(chestRef.Get()); });
+    listen(vehicles::kChainBroke, [] { RunReport::Increment("chains"); });
+    listen(kTradeFinished, [] { RunReport::Increment("trades"); });
+    // What a run met of the props, in its summary line.
+    RunReport::AddSummaryField("props", [] {
+        std::string s;
+        for (const char* k : {"props_cut", "crates", "carrots", "chains", "chest_offers", "chests_paid", "chests_opened", "shards", "garage_normal", "garage_booster",
+                              "garage_loot", "van_visits", "trades"})
+            s += (s.empty() ? "" : ",") + std::string(k) + ":" + std::to_string(RunReport::Counter(k));
+        return s;
+    });
     listen(kShopInRange, [tradeRef, visiting, shop] {
         BusShop* s = shop.Get();
         if (!*visiting || !s) return;

@@ -1,6 +1,7 @@
 #include "game/collectables/LootBoxField.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/RunReport.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
@@ -48,6 +49,7 @@ void LootBoxField::OnTriggerEnter(Collider& other) {
     if (LootBoxField* previous = s_offering.Get(); previous && previous != this)
         if (VoidListener* l = previous->_listener.Get()) l->SetEnabled(false);
     s_offering = Ref<LootBoxField>(this);
+    RunReport::Increment("chest_offers");
     if (VoidEvent* e = OnCharacterTriggedLootBoxField.Get()) e->Raise();
     if (VoidListener* l = _listener.Get()) l->SetEnabled(true);
 }
@@ -100,6 +102,7 @@ void LootBoxField::CreateItems() {
     if (_opened || s_offering.Get() != this) return;
     _opened = true;
     s_offering = Ref<LootBoxField>();
+    RunReport::Increment("chests_opened");
     std::vector<Ref<Template>> drops = _itemDropList;
 
     // 1. The shard of the first shard outfit not owned yet.
@@ -109,6 +112,7 @@ void LootBoxField::CreateItems() {
     CharacterInventory* outfits = character ? character->Inventory.Get() : nullptr;
     if (outfits) ChooseShard(*outfits);
     else shardId = -1;
+    if (shardId >= 0) RunReport::Increment("shards");
 
     // 2. Its piece joins the drop, and the puzzle picture appears in front of the camera.
     if (shardId >= 0 && shardId < static_cast<int>(_puzzleElementsPrefab.size())) {
@@ -282,9 +286,10 @@ bool UIChestHandler::PayToChest() {
     bool paid = false;
     // The chest opens only once the stars were really taken.
     m->PayCollectables(CollectableType::Star, kChestPrice, [&paid] { paid = true; }, "chest_buy");
-    if (paid)
-        if (VoidEvent* e = OnRewardReceivedLootBox.Get()) e->Raise();
-    return paid;
+    if (!paid) return false;
+    RunReport::Increment("chests_paid");
+    if (VoidEvent* e = OnRewardReceivedLootBox.Get()) e->Raise();
+    return true;
 }
 
 void UIChestHandler::OnRewardedReceived() {

@@ -1,6 +1,7 @@
 #include "game/grass/CutInteruction.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/RunReport.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Node.h"
@@ -50,6 +51,7 @@ void CutInteruction::OnTriggerEnter(Collider&) {
     // A volume switched off this step may still report the pair it was in.
     if (!_colliderOn || _isCut) return;
     _isCut = true;
+    RunReport::Increment("props_cut");
     DisableCollider();
     Random& random = Random::Global();
     if (Rigidbody* part = _flyingPart.Get()) {

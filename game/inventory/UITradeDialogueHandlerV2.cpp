@@ -133,6 +133,9 @@ void UITradeDialogueHandlerV2::OnEnable() {
         if (!slot) break;
         _slots[s] = Ref<UITradeSlot>(slot);
         shown.push_back(item);
+        // An item without an icon of its own shows the preview's picture of its kind.
+        if (!slot->_fallbackIcon && chosen >= 0 && chosen < static_cast<int>(_previews.size()))
+            if (Image* img = _previews[chosen].Get()) slot->_fallbackIcon = img->sprite;
         slot->Setup(item, this, _discountModifier);
     }
     updateNeeded = true;

@@ -1,6 +1,7 @@
 #include "game/player/CuttableProps.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/RunReport.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Node.h"
@@ -25,6 +26,7 @@ void CrateInteruction::Burst() {
     // The volume may report the saw once more in the step it was switched off: a crate bursts once.
     if (_burst) return;
     _burst = true;
+    RunReport::Increment("crates");
     DestroyedEvent.Invoke(this);
     if (Collider* c = GetComponent<Collider>()) c->SetEnabled(false);
     World& world = GetWorld();

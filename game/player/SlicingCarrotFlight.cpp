@@ -1,6 +1,7 @@
 // The reassembled carrot's flight to the vegetable counter (apart from the physics code: the
 // camera and the physics headers cannot share a file).
 #include "engine/core/Geometry.h"
+#include "engine/core/RunReport.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
@@ -55,6 +56,7 @@ Routine SlicingCarrot::Flight() {
     }
     if (!LevelManager::IsShuttingDown())
         if (LevelManager* lm = LevelManager::Instance()) lm->CollectItem(CollectableType::Vegetable, 1);
+    RunReport::Increment("carrots");
     GetWorld().Destroy(&node());
 }
 

@@ -1,5 +1,6 @@
 #include "game/vehicles/BusShop.h"
 
+#include "engine/core/RunReport.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
@@ -120,6 +121,8 @@ void BusShop::DriveToPosition(int level) {
     if (kind == 0) CurrentInventory = Ref<ItemInventory>(c ? c->Inventory.Get() : nullptr);
     else CurrentInventory = Ref<ItemInventory>(c ? c->SawInventory() : nullptr);
     _kind = kind;
+    RunReport::Increment("van_visits");
+    RunReport::Progress("shop van at level " + std::to_string(level) + (kind == 0 ? " (outfits)" : " (saws)"));
     for (std::size_t i = 0; i < _minivenShop.size(); ++i)
         if (BusShopAnimHandler* body = _minivenShop[i].Get(); body && static_cast<int>(i) != kind) body->node().SetActive(false);
     if (kind < static_cast<int>(_minivenShop.size()))

@@ -1,6 +1,7 @@
 #include "game/vehicles/Garages.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/RunReport.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Node.h"
@@ -97,6 +98,8 @@ void GarageHandler::OnEnable() {
     const float draw = Random::Global().Value();
     _built = Choose(CurrentIndex, draw, isBoosterCarSpawn, isLootBoxSpawn, _bonusLootSpawnChance);
     ++CurrentIndex;
+    static const char* kCounters[] = {"garage_normal", "garage_booster", "garage_loot", "garage_truck"};
+    RunReport::Increment(kCounters[static_cast<int>(_built)]);
     const int i = static_cast<int>(_built);
     if (i >= static_cast<int>(_garageTypes.size()) || !_garageTypes[i]) return;
     Node* g = GetWorld().Instantiate(*_garageTypes[i], &node());

@@ -255,6 +255,8 @@ TEST_F(ChestTest, ShardsFillTheFirstOutfitNotOwnedAndTheLastOneIsThrownAlone) {
     field->OnTriggerEnter(CharacterCollider());
     paid->Raise();
     EXPECT_EQ(field->shardId, 2) << "the fox's third piece";
+    EXPECT_FALSE(field->_sprite->ActiveSelf()) << "the field's marking goes";
+    EXPECT_EQ(world->FindObjectsOfType<LootBoxField>().size(), 1u);
     EXPECT_EQ(character->Inventory->GetOwnedShardsCount(fox), 3);
     ASSERT_NE(field->Puzzle(), nullptr);
     Step(80);  // the drop after a second, the puzzle's earlier pieces coloured
