@@ -437,3 +437,86 @@ TEST_F(TradeTest, PricesWithDiscountsAndPiecesBoughtOneAtATime) {
 
 }  // namespace
 }  // namespace gr::test
+
+namespace gr::test {
+namespace {
+
+TEST_F(PropsTest, TheSalesmanCallsOnceBetween15And40AndTradesOnceTimersThaw) {
+    CharacterControll* c = MakeCharacter();
+    manager->Character = Ref<CharacterControll>(c);
+    Node* garage = world->CreateNode("ShopGarage");
+    garage->SetActive(false);
+    Node* salesman = world->CreateNode("Salesman", garage);
+    auto* shop = garage->AddComponent<GarageShop>();
+    shop->_salesman = Ref<Node>(salesman);
+    auto* called = world->Assets().Create<VoidEvent>("Called");
+    auto* trade = world->Assets().Create<VoidEvent>("Trade");
+    Counter calls, trades;
+    called->RegisterListener(&calls);
+    trade->RegisterListener(&trades);
+    shop->_onPlayerCalled = Ref<VoidEvent>(called);
+    shop->_tradeStart = Ref<VoidEvent>(trade);
+    c->node().SetPosition(Vector3(10, 0, 0));
+    garage->SetActive(true);
+    Step(5);
+    EXPECT_EQ(calls.count, 0) << "too close to be called";
+    c->node().SetPosition(Vector3(20, 0, 0));
+    Step(5);
+    c->node().SetPosition(Vector3(30, 0, 0));
+    Step(5);
+    EXPECT_EQ(calls.count, 1);
+
+    manager->IsTimersFrozen = true;
+    shop->OnTriggerEnter(CutterCollider());
+    Step(10);
+    EXPECT_EQ(trades.count, 0) << "a window covers the game";
+    manager->IsTimersFrozen = false;
+    Step(2);
+    EXPECT_EQ(trades.count, 1);
+    shop->OnTriggerEnter(CutterCollider());
+    Step(3);
+    EXPECT_EQ(trades.count, 1) << "once per enabling";
+    shop->OnTradeFinish();
+    Step(40);
+    EXPECT_FLOAT_EQ(shop->DoorWeight(), 100.0f);
+    EXPECT_FALSE(salesman->ActiveSelf());
+    called->UnregisterListener(&calls);
+    trade->UnregisterListener(&trades);
+}
+
+TEST_F(PropsTest, APlayerWithoutOutfitsGetsNoTruckGarageAndItsTriggerGoesOnContact) {
+    CharacterControll* c = MakeCharacter();
+    manager->Character = Ref<CharacterControll>(c);
+    Step();
+    auto* spawned = world->Assets().Create<Vector3Event>("TruckGarageSpawn");
+    struct Seen : IGameEventListener<Vector3> {
+        int count = 0;
+        void OnEventRaised(const Vector3&) override { ++count; }
+    } seen;
+    spawned->RegisterListener(&seen);
+    auto make = [&] {
+        Node* g = world->CreateNode("TruckGarage");
+        g->SetActive(false);
+        g->AddComponent<GarageTruckHandler>()->onTruckGarageSpawn = Ref<Vector3Event>(spawned);
+        Node* t = world->CreateNode("Trigger", g);
+        auto* trigger = t->AddComponent<GarageTrigger>();
+        g->SetActive(true);
+        return trigger;
+    };
+    Ref<GarageTrigger> first(make());
+    EXPECT_EQ(seen.count, 0);
+    Step();
+    first->OnTriggerEnter(CutterCollider());
+    EXPECT_FALSE(first) << "no outfit entry: the trigger removes itself";
+
+    c->Inventory->GainItem(outfitA, 1);
+    make();
+    EXPECT_EQ(seen.count, 1);
+    manager->IsOwnsTruck = true;
+    make();
+    EXPECT_EQ(seen.count, 1) << "an owner of a truck gets no truck garage";
+    spawned->UnregisterListener(&seen);
+}
+
+}  // namespace
+}  // namespace gr::test
