@@ -125,6 +125,20 @@ E* Channel(World& w, const char* name) {
 
 LevelManager* Manager(World& w) { return LevelManager::IsShuttingDown() ? nullptr : w.FindObjectOfType<LevelManager>(true); }
 
+// Registers the run summary's "props" field at start, after the run's own fields.
+class PropsReport : public Component {
+public:
+    void Start() override {
+        RunReport::AddSummaryField("props", [] {
+            std::string s;
+            for (const char* k : {"props_cut", "crates", "carrots", "chains", "chest_offers", "chests_paid", "chests_opened", "shards", "garage_normal",
+                                  "garage_booster", "garage_loot", "van_visits", "trades"})
+                s += (s.empty() ? "" : ",") + std::string(k) + ":" + std::to_string(RunReport::Counter(k));
+            return s;
+        });
+    }
+};
+
 // Keeps the pay button usable only while the stars are there.
 class ChestPayState : public Component {
 public:
@@ -379,14 +393,8 @@ void AddShopAndOffers(World& world) {
     listen(kChestOffer, [chestRef] { Open(chestRef.Get()); });
     listen(vehicles::kChainBroke, [] { RunReport::Increment("chains"); });
     listen(kTradeFinished, [] { RunReport::Increment("trades"); });
-    // What a run met of the props, in its summary line.
-    RunReport::AddSummaryField("props", [] {
-        std::string s;
-        for (const char* k : {"props_cut", "crates", "carrots", "chains", "chest_offers", "chests_paid", "chests_opened", "shards", "garage_normal", "garage_booster",
-                              "garage_loot", "van_visits", "trades"})
-            s += (s.empty() ? "" : ",") + std::string(k) + ":" + std::to_string(RunReport::Counter(k));
-        return s;
-    });
+    // What a run met of the props, at the end of its summary line.
+    hub->AddComponent<PropsReport>();
     listen(kShopInRange, [tradeRef, visiting, shop] {
         BusShop* s = shop.Get();
         if (!*visiting || !s) return;
