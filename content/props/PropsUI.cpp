@@ -269,7 +269,7 @@ Node* ChestOfferWindow(World& world) {
     auto* panel = b.Panel(window, "Panel", Vector2(0.5f), Vector2(860, 1040), Vector2(0, 20), kCream);
     window->GetComponent<UIDialogueHandler>()->_rect = Ref<RectTransform>(panel->node().GetComponent<RectTransform>());
     Node* p = &panel->node();
-    b.Ribbon(p, "TREASURE GARAGE", 40, 700);
+    b.Ribbon(p, "TREASURE GARAGE", 40, 760);
     // A chest drawn in the middle, with a glow and sparkles.
     auto* glow = b.Rect(p, "Glow", Vector2(0.5f, 1), Vector2(520, 520), Vector2(0, -380));
     b.Img(glow, sprites.circle, Color(1, 0.85f, 0.3f, 0.35f));
@@ -281,7 +281,7 @@ Node* ChestOfferWindow(World& world) {
     b.Img(b.Rect(&chest->node(), "Lock", Vector2(0.5f, 0), Vector2(80, 90), Vector2(0, 150)), sprites.panelSmall, Colors::FromHex(0xffe07a), true);
     for (auto [x, y, size] : {std::tuple{-200.0f, 260.0f, 70.0f}, {210.0f, 230.0f, 56.0f}, {-170.0f, 40.0f, 44.0f}, {190.0f, 60.0f, 50.0f}})
         b.Img(b.Rect(&chest->node(), "Sparkle", Vector2(0.5f, 0), Vector2(size), Vector2(x, y)), sprites.star, Color(1, 1, 1, 1))->preserveAspect = true;
-    auto* hint = b.Label(b.Rect(p, "Hint", Vector2(0.5f, 1), Vector2(780, 80), Vector2(0, -620)), "Open the garage and grab the loot!", 40, kInk);
+    auto* hint = b.Label(b.Rect(p, "Hint", Vector2(0.5f, 1), Vector2(800, 80), Vector2(0, -620)), "Open the garage and grab the loot!", 36, kInk);
     auto* extra = b.Rect(p, "Extra", Vector2(0.5f, 1), Vector2(620, 70), Vector2(0, -690));
     b.Img(b.Rect(&extra->node(), "Gem", Vector2(0, 0.5f), Vector2(60, 60), Vector2(40, 0)), sprites.gem, Color(1, 1, 1, 1))->preserveAspect = true;
     b.Label(b.Fill(&extra->node(), "Label", Vector2(70, 0), Vector2(0, 0)), "Coins, stars and a puzzle piece", 34, kInkSoft, FontStyle::Normal);
