@@ -2,11 +2,14 @@
 #   make play   installs what is missing, builds, and starts the game (headless autoplay when
 #               there is no display)
 #   make test   installs what is missing, builds, and runs every test
+#   make test-asan  the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in
+#               their own folder (build-asan); leaks inside the GL driver are suppressed by
+#               tools/lsan.supp, leaks of our own code fail the test
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := $(BUILD)/.setup-done
 
-.PHONY: play test soak build setup bench clean
+.PHONY: play test test-asan soak build setup bench clean
 
 $(STAMP): tools/setup.sh
 	@./tools/setup.sh
@@ -26,6 +29,12 @@ build: $(BUILD)/Makefile
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Soak'
 
+ASAN_BUILD ?= build-asan
+test-asan: $(STAMP)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRASSROAD_SANITIZE=ON -DGRASSROAD_BENCH=OFF
+	ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Soak'
+
 soak: build
 	cd $(BUILD) && GRASSROAD_SOAK=1 ctest --output-on-failure -j $(JOBS) -R '^Soak'
 
@@ -41,4 +50,4 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -70,9 +70,11 @@ std::vector<std::uint32_t> DecodeText(std::string_view s) {
 }
 
 namespace {
+// Never destroyed: fonts held in other statics (Font::Get's cache) erase themselves from it at
+// exit, after a plain static list would already be gone.
 std::vector<Font*>& LoadedFonts() {
-    static std::vector<Font*> fonts;
-    return fonts;
+    static auto* fonts = new std::vector<Font*>();
+    return *fonts;
 }
 }  // namespace
 

@@ -151,9 +151,13 @@ TEST(GrassMowingParticles, HandOverKeepsTheMarkersAndNotTheTemplatesEmitter) {
     auto* p = authored->AddComponent<GrassMowingParticles>();
     p->_particleTemplate = Ref<Template>(&tpl);
     p->SetField(field);
+    Ref<GrassMowingParticles> first(p);
     test::Step(world, 2);
-    GrassMowingParticles* next = p->Successor();
+    // The first emitter handed over and died; its successor sits under the saw.
+    EXPECT_FALSE(first);
+    GrassMowingParticles* next = saw->GetComponentInChildren<GrassMowingParticles>();
     ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, p);
     EXPECT_EQ(next->node().Parent(), saw);
     EXPECT_NE(next->Emitter(1), nullptr);
     // With the emitter child taken as a marker, every triangle would shift and one be lost.

@@ -88,11 +88,16 @@ TEST_F(SawTest, LevelKeysComeFromTheEquippedSawOnly) {
     character->SawInventory()->GainItem(twin, 1);
     Step();
     EXPECT_EQ(character->SawInventory()->SawComponent()->UpgradeInfo().CurrentLevel, 1);
-    // Nothing equipped: the level reads 0 and nothing is stored.
+    // Nothing equipped: the level reads 0 and nothing is stored. The twin's saw is the one taken
+    // off; it is destroyed, and its memory lasts until the frame's end.
+    Saw* equipped = character->SawInventory()->SawComponent();
+    ASSERT_NE(equipped, nullptr);
+    Ref<Saw> equippedRef(equipped);
     character->SawInventory()->ChangeItem(nullptr);
+    EXPECT_FALSE(equippedRef);
     StoredSettings::DeleteKey("Garden:level:");
-    save->SaveSawLevel(*saw);
-    EXPECT_EQ(save->LoadSawLevel(*saw), 0);
+    save->SaveSawLevel(*equipped);
+    EXPECT_EQ(save->LoadSawLevel(*equipped), 0);
     EXPECT_FALSE(StoredSettings::HasKey(":level:"));
     EXPECT_FALSE(StoredSettings::HasKey("Garden:level:"));
 }
