@@ -49,6 +49,57 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Args({10000, 1000})->Args({1000, 100})->Unit(benchmark::kMicrosecond);
 
+// Components that never tick, as colliders, renderers, rectangles and data holders are.
+class Inert : public Component {
+public:
+    int value = 0;
+};
+class Tag : public Component {
+public:
+    float weight = 1;
+};
+class Follower : public Component {
+public:
+    Node* target = nullptr;
+    void LateUpdate() override {
+        if (target) GetNode()->SetLocalPosition(target->LocalPosition());
+    }
+};
+class Stepper : public Component {
+public:
+    float speed = 0;
+    void FixedUpdate() override { speed += 0.5f * Time::DeltaTime(); }
+};
+
+// A mix like a game scene's: per node three components that never tick, one node in ten with an
+// Update, one in twenty with a LateUpdate, one in fifty with a FixedUpdate.
+void BM_FrameMix(benchmark::State& state) {
+    World world;
+    world.GetTime().fixedDeltaTime = 1.0f / 60.0f;
+    const int nodes = static_cast<int>(state.range(0));
+    Node* first = nullptr;
+    for (int i = 0; i < nodes; ++i) {
+        Node* n = world.CreateNode("node");
+        if (!first) first = n;
+        n->AddComponent<Inert>();
+        n->AddComponent<Tag>();
+        n->AddComponent<Inert>();
+        if (i % 10 == 0) n->AddComponent<Spinner>();
+        if (i % 20 == 0) n->AddComponent<Follower>()->target = first;
+        if (i % 50 == 0) n->AddComponent<Stepper>();
+    }
+    for (int i = 0; i < 3; ++i) world.Frame(1.0f / 60.0f);
+    long allocations = 0;
+    for (auto _ : state) {
+        long before = AllocationCount();
+        world.Frame(1.0f / 60.0f);
+        allocations += AllocationCount() - before;
+    }
+    state.counters["components"] = static_cast<double>(world.ComponentCount());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameMix)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,9 +4,15 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Object.h"
 
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace gr {
+
+// The ticks a component class overrides; a component is in a tick's list only if its class
+// overrides that tick, so colliders, renderers and rectangles cost nothing per frame.
+enum TickMask : std::uint8_t { kTickFixedUpdate = 1, kTickUpdate = 2, kTickLateUpdate = 4 };
 
 class Node;
 class World;
@@ -78,8 +84,10 @@ private:
     friend class World;
     friend class Node;
     Node* _node = nullptr;
-    std::uint64_t _serial = 0;   // creation order among components
-    int _order = 0;              // cached ExecutionOrder()
+    // The tick lists' sort key, read at registration: (ExecutionOrder(), creation order).
+    std::uint64_t _serial = 0;
+    int _order = 0;
+    std::uint8_t _ticks = 0;     // TickMask of the class
     bool _enabled = true;
     bool _awoken = false;
     bool _enableCalled = false;  // OnEnable ran and OnDisable did not yet
@@ -87,5 +95,26 @@ private:
     bool _startQueued = false;
     bool _destroyingItself = false;  // its own Destroy is running (not its node's)
 };
+
+namespace detail {
+// True when T inherits the tick from Component unchanged. An override (public or not), or a
+// name hidden by another member, reads as "overrides": the component then ticks, as it always did.
+template <class T> constexpr bool kInheritsFixedUpdate = requires {
+    requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+};
+template <class T> constexpr bool kInheritsUpdate = requires {
+    requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+};
+template <class T> constexpr bool kInheritsLateUpdate = requires {
+    requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+};
+}  // namespace detail
+
+// The ticks that class T overrides.
+template <class T> constexpr std::uint8_t TicksOf() {
+    return static_cast<std::uint8_t>((detail::kInheritsFixedUpdate<T> ? 0 : kTickFixedUpdate) |
+                                     (detail::kInheritsUpdate<T> ? 0 : kTickUpdate) |
+                                     (detail::kInheritsLateUpdate<T> ? 0 : kTickLateUpdate));
+}
 
 }  // namespace gr

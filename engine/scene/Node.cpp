@@ -224,10 +224,11 @@ void Node::LookAt(const Vector3& target, const Vector3& up) {
     SetRotation(Math::LookRotation(target - Position(), up, Rotation()));
 }
 
-void Node::AttachComponent(std::unique_ptr<Component> c) {
+void Node::AttachComponent(std::unique_ptr<Component> c, std::uint8_t ticks) {
     GR_ASSERT(!IsDestroyed(), "AddComponent on a destroyed node");
     Component* raw = c.get();
     raw->_node = this;
+    raw->_ticks = ticks;
     if (IsDying()) raw->MarkDying();  // added inside its node's destruction: it dies with it
     _components.push_back(std::move(c));
     _world->RegisterComponent(raw);

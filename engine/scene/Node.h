@@ -108,7 +108,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        AttachComponent(std::move(c));
+        AttachComponent(std::move(c), TicksOf<T>());
         return raw;
     }
     // Lookups pass over destroyed components (their slots stay until the frame's end).
@@ -159,7 +159,7 @@ public:
 private:
     friend class World;
     friend class Scene;
-    void AttachComponent(std::unique_ptr<Component> c);
+    void AttachComponent(std::unique_ptr<Component> c, std::uint8_t ticks);
     void MarkPoseDirty();
     void UpdateWorldMatrix() const;
 

@@ -12,11 +12,13 @@ namespace {
 std::vector<World*> g_worlds;
 World* g_current = nullptr;
 
-bool TickOrder(const Component* a, const Component* b) {
-    if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
-    return a->InstanceId() < b->InstanceId();
-}
 }  // namespace
+
+// Reads the order cached at registration: the tick sort makes no virtual call.
+bool World::TickOrder(const Component* a, const Component* b) {
+    if (a->_order != b->_order) return a->_order < b->_order;
+    return a->_serial < b->_serial;
+}
 
 World::World() {
     g_worlds.push_back(this);
@@ -245,7 +247,7 @@ void World::RegisterComponent(Component* c) {
     c->_serial = _nextSerial++;
     c->_order = c->ExecutionOrder();
     _components.push_back(c);
-    _pendingTick.push_back(c);
+    if (c->_ticks) _pendingTick.push_back(c);
 }
 
 void World::EnableComponent(Component* c) {
@@ -409,7 +411,9 @@ void World::FreeDestroyed() {
     _anyDead = false;
     auto dead = [](const Component* c) { return c->IsDestroyed(); };
     std::erase_if(_components, dead);
-    std::erase_if(_ticking, dead);
+    std::erase_if(_fixedUpdates, dead);
+    std::erase_if(_updates, dead);
+    std::erase_if(_lateUpdates, dead);
     std::erase_if(_pendingTick, dead);
     std::erase_if(_pendingStart, dead);
     // Dead component slots leave their nodes' lists (the nodes may be dead too: they are freed
@@ -433,13 +437,31 @@ void World::FreeDestroyed() {
 
 // --- frame -----------------------------------------------------------------------------------
 
+void World::MergeInto(std::vector<Component*>& list, std::uint8_t tick) {
+    _mergeScratch.clear();
+    for (Component* c : _pendingTick)
+        if (c->_ticks & tick) _mergeScratch.push_back(c);
+    if (_mergeScratch.empty()) return;
+    std::size_t mid = list.size();
+    list.insert(list.end(), _mergeScratch.begin(), _mergeScratch.end());
+    std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), TickOrder);
+}
+
 void World::MergePending() {
     if (_pendingTick.empty()) return;
     std::sort(_pendingTick.begin(), _pendingTick.end(), TickOrder);
-    std::size_t mid = _ticking.size();
-    _ticking.insert(_ticking.end(), _pendingTick.begin(), _pendingTick.end());
+    MergeInto(_fixedUpdates, kTickFixedUpdate);
+    MergeInto(_updates, kTickUpdate);
+    MergeInto(_lateUpdates, kTickLateUpdate);
     _pendingTick.clear();
-    std::inplace_merge(_ticking.begin(), _ticking.begin() + static_cast<std::ptrdiff_t>(mid), _ticking.end(), TickOrder);
+}
+
+World::TickCounts World::TickListSizes() {
+    MergePending();
+    auto live = [](const std::vector<Component*>& list) {
+        return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const Component* c) { return !c->IsDestroyed(); }));
+    };
+    return {live(_fixedUpdates), live(_updates), live(_lateUpdates)};
 }
 
 void World::DrainStarts() {
@@ -492,8 +514,8 @@ void World::FrameBody(float dt) {
             _time.inFixedStep = true;
             _time.fixedTime += step;
             MergePending();
-            for (std::size_t i = 0; i < _ticking.size(); ++i) {
-                Component* c = _ticking[i];
+            for (std::size_t i = 0; i < _fixedUpdates.size(); ++i) {
+                Component* c = _fixedUpdates[i];
                 if (c->_started && c->IsActiveAndEnabled()) c->FixedUpdate();
             }
             ForEachSystem([&](WorldSystem& s) { s.FixedStep(static_cast<float>(step)); });
@@ -510,8 +532,8 @@ void World::FrameBody(float dt) {
     ProcessDelayedDestroys();
 
     MergePending();
-    for (std::size_t i = 0; i < _ticking.size(); ++i) {
-        Component* c = _ticking[i];
+    for (std::size_t i = 0; i < _updates.size(); ++i) {
+        Component* c = _updates[i];
         if (c->_started && c->IsActiveAndEnabled()) c->Update();
     }
 
@@ -519,8 +541,8 @@ void World::FrameBody(float dt) {
     ForEachSystem([&](WorldSystem& s) { s.AfterRoutines(); });
 
     MergePending();
-    for (std::size_t i = 0; i < _ticking.size(); ++i) {
-        Component* c = _ticking[i];
+    for (std::size_t i = 0; i < _lateUpdates.size(); ++i) {
+        Component* c = _lateUpdates[i];
         if (c->_started && c->IsActiveAndEnabled()) c->LateUpdate();
     }
 

@@ -161,11 +161,17 @@ public:
     std::size_t ComponentCount() const { return _components.size(); }
     // How many components were ever registered: a cache of found components is stale once it changes.
     std::uint64_t RegisteredComponents() const { return _nextSerial - 1; }
+    // How many components are in each tick's list (only those whose class overrides the tick).
+    struct TickCounts {
+        std::size_t fixedUpdate = 0, update = 0, lateUpdate = 0;
+    };
+    TickCounts TickListSizes();
 
 private:
     friend class Node;
     void FrameBody(float dt);
     void DrainStarts();
+    static bool TickOrder(const Component* a, const Component* b);
     void MergePending();
     void FreeDestroyed();
     void DestroyNode(Node* node);
@@ -197,8 +203,14 @@ private:
     Scene* _activeScene = nullptr;
 
     std::vector<Component*> _components;   // every live component, creation order
-    std::vector<Component*> _ticking;      // sorted by (order, serial)
-    std::vector<Component*> _pendingTick;  // created since the last merge
+    // One list per tick, each sorted by (order, serial); a component is only in the lists of the
+    // ticks its class overrides.
+    std::vector<Component*> _fixedUpdates;
+    std::vector<Component*> _updates;
+    std::vector<Component*> _lateUpdates;
+    std::vector<Component*> _pendingTick;  // created since the last merge, with any tick
+    std::vector<Component*> _mergeScratch;
+    void MergeInto(std::vector<Component*>& list, std::uint8_t tick);
     std::vector<Component*> _pendingStart;
     std::vector<Component*> _startBatch;
     std::vector<Node*> _treeScratch;
