@@ -124,11 +124,12 @@ private:
 
     World& _world;
     std::unique_ptr<Impl> _impl;
-    btDefaultCollisionConfiguration* _config = nullptr;
-    btCollisionDispatcher* _dispatcher = nullptr;
-    btDbvtBroadphase* _broadphase = nullptr;
-    btSequentialImpulseConstraintSolver* _solver = nullptr;
-    btDiscreteDynamicsWorld* _dynamics = nullptr;
+    // Bullet's objects; the dynamics world uses the others and goes first (see the destructor).
+    std::unique_ptr<btDefaultCollisionConfiguration> _config;
+    std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::unique_ptr<btDbvtBroadphase> _broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> _dynamics;
 
     Vector3 _gravity{0, -9.81f, 0};
     bool _queriesHitTriggers = true;

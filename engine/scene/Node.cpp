@@ -126,7 +126,8 @@ void Node::SetLayerRecursively(int layer) {
 }
 
 void Node::MarkPoseDirty() {
-    // Children of a dirty node are dirty too; stop where a subtree already is.
+    // Children of a dirty node are dirty too: the whole subtree is marked and each pose version
+    // bumped, even where a node was dirty already (its version must still change).
     _worldDirty = true;
     ++_poseVersion;
     ++s_anyPoseVersion;

@@ -170,6 +170,7 @@ public:
 private:
     friend class Node;
     void FrameBody(float dt);
+    Node* Build(const Template& t, Node* parent, const Vector3* position, const Quaternion* rotation);
     void DrainStarts();
     static bool TickOrder(const Component* a, const Component* b);
     void MergePending();

@@ -1,6 +1,6 @@
 #pragma once
-// Small worlds for tests: a fresh World with its own temporary data folder, stepped by hand with
-// a fixed frame time, and a recorder of lifecycle calls.
+// Helpers for small worlds in tests: a temporary folder (for a test that needs a data folder),
+// stepping a world by hand with a fixed frame time, and a log of lifecycle calls.
 #include "engine/scene/World.h"
 
 #include <filesystem>

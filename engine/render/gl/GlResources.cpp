@@ -1,0 +1,166 @@
+// The OpenGL backend's resources: meshes, textures, render targets, and the trash of names
+// released while the context may not be current.
+#include "engine/render/gl/GlBackendParts.h"
+
+namespace gr {
+
+namespace gl_detail {
+
+Garbage& Trash() {
+    static Garbage* g = new Garbage();
+    return *g;
+}
+void EmptyTrash() {
+    auto& g = Trash();
+    if (!g.buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(g.buffers.size()), g.buffers.data());
+    if (!g.arrays.empty()) glDeleteVertexArrays(static_cast<GLsizei>(g.arrays.size()), g.arrays.data());
+    if (!g.textures.empty()) glDeleteTextures(static_cast<GLsizei>(g.textures.size()), g.textures.data());
+    if (!g.framebuffers.empty()) glDeleteFramebuffers(static_cast<GLsizei>(g.framebuffers.size()), g.framebuffers.data());
+    if (!g.renderbuffers.empty()) glDeleteRenderbuffers(static_cast<GLsizei>(g.renderbuffers.size()), g.renderbuffers.data());
+    for (GLuint p : g.programs) glDeleteProgram(p);
+    g = Garbage();
+}
+
+}  // namespace gl_detail
+
+GlMesh* GlBackend::Impl::Upload(const Mesh& m) {
+    auto* gm = static_cast<GlMesh*>(m.gpu.data.get());
+    if (!gm) {
+        auto created = std::make_shared<GlMesh>();
+        glGenVertexArrays(1, &created->vao);
+        glGenBuffers(1, &created->vbo);
+        glGenBuffers(1, &created->ebo);
+        m.gpu.data = created;
+        m.gpu.uploadedVersion = 0;
+        gm = created.get();
+    }
+    if (m.gpu.uploadedVersion == m.Version()) return gm;
+    m.gpu.uploadedVersion = m.Version();
+    const std::size_t n = m.Vertices().size();
+    struct Part {
+        const void* data;
+        std::size_t count;
+        int comps;
+    };
+    const Part parts[kAttrCount] = {
+        {m.Vertices().data(), m.Vertices().size(), 3},   {m.Normals().data(), m.Normals().size(), 3},
+        {m.Colors().data(), m.Colors().size(), 4},       {m.UV().data(), m.UV().size(), 2},
+        {m.UV2().data(), m.UV2().size(), 2},             {m.BoneIndices().data(), m.BoneIndices().size(), 4},
+        {m.BoneWeights().data(), m.BoneWeights().size(), 4}, {m.BlendShapeDeltas().data(), m.BlendShapeDeltas().size(), 3},
+        {m.BlendShapeNormalDeltas().data(), m.BlendShapeNormalDeltas().size(), 3}};
+    std::size_t total = 0;
+    std::size_t offsets[kAttrCount];
+    for (int a = 0; a < kAttrCount; ++a) {
+        offsets[a] = total;
+        if (parts[a].count == n && n > 0) total += n * parts[a].comps * sizeof(float);
+    }
+    glBindVertexArray(gm->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gm->vbo);
+    const GLenum usage = m.IsDynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total), nullptr, usage);
+    gm->vboBytes = total;
+    for (int a = 0; a < kAttrCount; ++a) {
+        if (parts[a].count == n && n > 0) {
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offsets[a]),
+                            static_cast<GLsizeiptr>(n * parts[a].comps * sizeof(float)), parts[a].data);
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, parts[a].comps, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(offsets[a]));
+        } else {
+            glDisableVertexAttribArray(a);
+        }
+    }
+    std::vector<std::uint32_t> all;
+    gm->subMeshes.clear();
+    for (int s = 0; s < m.SubMeshCount(); ++s) {
+        const auto& t = m.GetTriangles(s);
+        gm->subMeshes.push_back({all.size(), t.size()});
+        all.insert(all.end(), t.begin(), t.end());
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * 4), all.data(), usage);
+    glBindVertexArray(0);
+    return gm;
+}
+
+void GlBackend::Impl::ApplySampling(const Texture& t) {
+    const GLint f = t.Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    const GLint w = t.Wrap() == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
+}
+
+GlTexture* GlBackend::Impl::Target(RenderTexture& rt) {
+    auto* gt = static_cast<GlTexture*>(rt.gpu.data.get());
+    if (gt && gt->width == rt.Width() && gt->height == rt.Height()) {
+        if (rt.gpu.uploadedVersion != rt.Version()) {
+            // Settings changed, or pixels written on the CPU (kept when the GPU copy is older).
+            glBindTexture(GL_TEXTURE_2D, gt->tex);
+            ApplySampling(rt);
+            if (!rt.GpuNewer()) UploadPixels(rt);
+            rt.gpu.uploadedVersion = rt.Version();
+        }
+        return gt;
+    }
+    auto created = std::make_shared<GlTexture>();
+    created->width = rt.Width();
+    created->height = rt.Height();
+    glGenTextures(1, &created->tex);
+    glBindTexture(GL_TEXTURE_2D, created->tex);
+    ApplySampling(rt);
+    UploadPixels(rt);
+    glGenFramebuffers(1, &created->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, created->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, created->tex, 0);
+    if (rt.HasDepth()) {
+        glGenRenderbuffers(1, &created->depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, created->depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, rt.Width(), rt.Height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, created->depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("render texture {} ({}x{}) is not a complete framebuffer", rt.name, rt.Width(), rt.Height());
+    rt.gpu.data = created;
+    rt.gpu.uploadedVersion = rt.Version();
+    return created.get();
+}
+
+void GlBackend::Impl::UploadPixels(const Texture& t) {
+    const auto& px = t.StoredPixels();
+    if (t.Format() == TextureFormat::RGBAFloat) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, t.Width(), t.Height(), 0, GL_RGBA, GL_FLOAT, px.data());
+    } else {
+        std::vector<std::uint8_t> bytes(px.size() * 4);
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            bytes[i * 4 + 0] = Colors::ToByte(px[i].r);
+            bytes[i * 4 + 1] = Colors::ToByte(px[i].g);
+            bytes[i * 4 + 2] = Colors::ToByte(px[i].b);
+            bytes[i * 4 + 3] = Colors::ToByte(px[i].a);
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    }
+}
+
+GLuint GlBackend::Impl::TextureName(const Texture* t) {
+    if (!t) return white;
+    if (auto* rt = dynamic_cast<const RenderTexture*>(t)) return Target(const_cast<RenderTexture&>(*rt))->tex;
+    auto* gt = static_cast<GlTexture*>(t->gpu.data.get());
+    if (!gt) {
+        auto created = std::make_shared<GlTexture>();
+        glGenTextures(1, &created->tex);
+        t->gpu.data = created;
+        t->gpu.uploadedVersion = 0;
+        gt = created.get();
+    }
+    if (t->gpu.uploadedVersion != t->Version()) {
+        glBindTexture(GL_TEXTURE_2D, gt->tex);
+        ApplySampling(*t);
+        UploadPixels(*t);
+        t->gpu.uploadedVersion = t->Version();
+    }
+    return gt->tex;
+}
+
+}  // namespace gr
