@@ -22,6 +22,8 @@
 #include "game/grass/FrustumCulling.h"
 #include "game/grass/GrassMowerMount.h"
 #include "game/grass/InGrassTrigger.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace gr::content::collectables {
 
@@ -217,6 +219,23 @@ Ref<Template> CurrencyPopupTemplate(World& world) {
         popup->_alphaCurve = Curve::Linear(0, 1, 1, 0);
     };
     return Ref<Template>(t);
+}
+
+void AddPickupBody(Node& root) {
+    auto* body = root.AddComponent<Rigidbody>();
+    body->SetMass(1);
+    body->SetDrag(0.5f);
+    auto* solid = root.AddComponent<SphereCollider>();
+    solid->SetRadius(0.25f);
+    solid->SetEnabled(false);
+    auto* trigger = root.AddComponent<SphereCollider>();
+    trigger->SetTrigger(true);
+    trigger->SetRadius(0.8f);
+    trigger->SetEnabled(false);
+    if (auto* pickup = root.GetComponent<FlyingCollectables>()) {
+        pickup->_collider = Ref<Collider>(solid);
+        pickup->_trigger = Ref<Collider>(trigger);
+    }
 }
 
 }  // namespace gr::content::collectables

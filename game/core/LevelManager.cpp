@@ -11,6 +11,7 @@
 #include "game/ads/Rewarded.h"
 #include "game/core/DateTimeText.h"
 #include "game/player/CharacterControll.h"
+#include "engine/ui/UISystem.h"
 
 #include <algorithm>
 #include <chrono>
@@ -397,6 +398,16 @@ void LevelManager::OnApplicationFocus(bool hasFocus) {
 
 void LevelManager::OnApplicationPause(bool paused) {
     if (paused) AutoSave();
+}
+
+RectTransform* LevelManager::GetCollectableUIRect(CollectableType type) const {
+    const UISystem& ui = UISystem::Of(GetWorld());
+    switch (type) {
+        case CollectableType::Star: return ui.FindElement("StarsCounter");
+        case CollectableType::Money: return ui.FindElement("MoneyCounter");
+        case CollectableType::Vegetable: return ui.FindElement("VegetablesCounter");
+        default: return nullptr;
+    }
 }
 
 }  // namespace gr

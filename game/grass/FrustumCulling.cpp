@@ -3,10 +3,18 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
+#include "engine/physics/Collider.h"
 
 namespace gr {
 
-void AddGrassTriggerVolume(Node& node, const Vector3& size);
+namespace {
+// The trigger volume over a field's grass.
+void AddGrassTriggerVolume(Node& node, const Vector3& size) {
+    auto* box = node.AddComponent<BoxCollider>();
+    box->SetTrigger(true);
+    box->SetSize(size);
+}
+}  // namespace
 
 std::function<void(Node&)> FrustumCulling::OnTriggerCreated;
 

@@ -1,5 +1,5 @@
-// The user-interface side of the core (kept apart from the camera tests: the user-interface
-// and camera headers cannot share a file).
+// The user-interface side of the core: the level manager's and the extensions' links to the
+// counters and rectangles on screen.
 #include "CoreTestSupport.h"
 
 #include "engine/ui/RectTransform.h"
