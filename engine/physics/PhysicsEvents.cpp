@@ -19,7 +19,11 @@ void PhysicsWorld::ComputeTriggerPairs() {
         if (IdLess(b, a)) std::swap(a, b);
         Pair pair{a, b, a->_epoch, b->_epoch};
         if (a->_changedRun < lastRun && b->_changedRun < lastRun) {
-            if (std::binary_search(_pairs.begin(), _pairs.end(), pair, PairLess<Pair>)) _newPairs.push_back(pair);
+            auto old = std::lower_bound(_pairs.begin(), _pairs.end(), pair, PairLess<Pair>);
+            if (old != _pairs.end() && PairSame(*old, pair)) {
+                pair.heard = old->heard;
+                _newPairs.push_back(pair);
+            }
             continue;
         }
         if (!a->_world.bounds.Intersects(b->_world.bounds)) continue;
@@ -43,6 +47,7 @@ void PhysicsWorld::ComputeTriggerPairs() {
             _events.push_back(_newPairs[j++]);
             _eventKinds.push_back(0);
         } else {
+            _newPairs[j].heard = _pairs[i].heard;
             _events.push_back(_newPairs[j++]);
             _eventKinds.push_back(1);
             ++i;
@@ -64,14 +69,16 @@ void PhysicsWorld::DeliverTriggers() {
         const Pair& p = events[k];
         int kind = kinds[k];
         if (kind == 2) {
-            // A pair that stopped overlapping: both sides still in the world hear it.
-            if (live(p.a, p.epochA)) SendTrigger(p.a, p.b, 2);
-            if (live(p.b, p.epochB)) SendTrigger(p.b, p.a, 2);
+            // A pair that stopped overlapping: each side still in the world that heard the enter.
+            if (live(p.a, p.epochA) && (p.heard & kHeardA)) SendTrigger(p.a, p.b, 2);
+            if (live(p.b, p.epochB) && (p.heard & kHeardB)) SendTrigger(p.b, p.a, 2);
             continue;
         }
         if (!live(p.a, p.epochA) || !live(p.b, p.epochB)) continue;
+        if (kind == 0) MarkHeard(p, kHeardA);
         SendTrigger(p.a, p.b, kind);
         if (!live(p.a, p.epochA) || !live(p.b, p.epochB)) continue;
+        if (kind == 0) MarkHeard(p, kHeardB);
         SendTrigger(p.b, p.a, kind);
     }
     events.clear();
@@ -80,6 +87,11 @@ void PhysicsWorld::DeliverTriggers() {
         _events.swap(events);
         _eventKinds.swap(kinds);
     }
+}
+
+void PhysicsWorld::MarkHeard(const Pair& p, std::uint8_t side) {
+    auto it = std::lower_bound(_pairs.begin(), _pairs.end(), p, PairLess<Pair>);
+    if (it != _pairs.end() && PairSame(*it, p) && it->epochA == p.epochA && it->epochB == p.epochB) it->heard |= side;
 }
 
 void PhysicsWorld::SendTrigger(Collider* self, Collider* other, int kind) {

@@ -181,11 +181,12 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     c->_physics = nullptr;
     c->_compoundIndex = -1;
     std::erase_if(_contacts, [&](const Contact& k) { return k.a == c || k.b == c; });
-    // Leaving while inside: the other side hears it now; this side hears nothing more.
+    // Leaving while inside: the other side hears it now (if it heard the enter); this side hears
+    // nothing more.
     std::vector<Collider*> others;
     for (auto it = _pairs.begin(); it != _pairs.end();) {
         if (it->a == c || it->b == c) {
-            others.push_back(it->a == c ? it->b : it->a);
+            if (it->heard & (it->a == c ? kHeardB : kHeardA)) others.push_back(it->a == c ? it->b : it->a);
             it = _pairs.erase(it);
         } else {
             ++it;

@@ -98,7 +98,12 @@ private:
         Collider* a;  // created first
         Collider* b;
         std::uint32_t epochA, epochB;
+        // Which sides heard the pair's enter (kHeardA, kHeardB): only they hear its exit, so that
+        // every exit follows an enter.
+        std::uint8_t heard = 0;
     };
+    static constexpr std::uint8_t kHeardA = 1, kHeardB = 2;
+    void MarkHeard(const Pair& p, std::uint8_t side);
     struct Contact {
         Collider* a;
         Collider* b;

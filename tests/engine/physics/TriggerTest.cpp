@@ -128,8 +128,9 @@ TEST(PhysicsTrigger, CallbackThatDisablesItsTriggerGetsNothingMoreFromThePair) {
     EXPECT_EQ(shot->enters, 1);
     EXPECT_EQ(shot->stays, 0);
     EXPECT_EQ(shot->exits, 0);
-    // The zone's recorder (before OneShot) heard the enter; the mover heard the enter's undoing.
-    EXPECT_EQ(f.log.Lines(), (Lines{"zone.Enter:mover", "mover.Exit:zone"}));
+    // The zone's recorder (before OneShot) heard the enter. The zone left before the mover heard
+    // its enter, so the mover hears neither an enter nor an exit: exits follow enters only.
+    EXPECT_EQ(f.log.Lines(), (Lines{"zone.Enter:mover"}));
 }
 
 TEST(PhysicsTrigger, ChildCollidersReportToTheirBodyAndCarriedSawFires) {
