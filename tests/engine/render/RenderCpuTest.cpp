@@ -332,17 +332,44 @@ TEST(SkinnedMeshRenderer, BonesMoveTheirVerticesAndTheBlendShapeEases) {
     EXPECT_NEAR(Math::Distance(outfit->BakeVertices()[2], {0, 1.5f, 3}), 0, 1e-5);
 }
 
+// Records the overlay batches each frame hands to the backend (their vertex and index counts).
+class OverlayRecorder final : public RenderBackend {
+public:
+    explicit OverlayRecorder(std::vector<std::vector<std::pair<std::size_t, std::size_t>>>* frames) : _frames(frames) {}
+    bool IsGpu() const override { return false; }
+    void BeginFrame(int, int) override { stats = {}; }
+    void DrawCamera(const CameraDraw&) override {}
+    void DrawOverlay(const std::vector<const UIBatch*>& batches, int, int) override {
+        auto& frame = _frames->emplace_back();
+        for (const UIBatch* b : batches) frame.emplace_back(b->vertices.size(), b->indices.size());
+    }
+    void Blit(const Texture*, RenderTexture*, const Material*, int, Vector2, Vector2) override {}
+    void ReadBack(const RenderTexture&) override {}
+    bool ReadScreen(int, int, std::vector<std::uint8_t>&) override { return false; }
+
+private:
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>>* _frames;
+};
+
 TEST(RenderSystem, UIBatchesAreDrawnOnlyTheFrameTheyAreSubmitted) {
-    World world;
-    auto& rs = world.System<RenderSystem>();
-    UIBatch batch;
-    batch.vertices = {{{0, 0, 0}, {0, 0}, {1, 1, 1, 1}}, {{0, 10, 0}, {0, 1}, {1, 1, 1, 1}}, {{10, 10, 0}, {1, 1}, {1, 1, 1, 1}}};
-    batch.indices = {0, 1, 2};
-    batch.commands.push_back({nullptr, nullptr, 0, 3});
-    rs.SubmitUI(batch);
-    test::Step(world);
-    test::Step(world);  // nothing submitted: nothing left over from the last frame
-    SUCCEED();
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> frames;
+    Graphics::SetBackend(std::make_unique<OverlayRecorder>(&frames));
+    {
+        World world;
+        auto& rs = world.System<RenderSystem>();
+        UIBatch batch;
+        batch.vertices = {{{0, 0, 0}, {0, 0}, {1, 1, 1, 1}}, {{0, 10, 0}, {0, 1}, {1, 1, 1, 1}}, {{10, 10, 0}, {1, 1}, {1, 1, 1, 1}}};
+        batch.indices = {0, 1, 2};
+        batch.commands.push_back({nullptr, nullptr, 0, 3});
+        rs.SubmitUI(batch);
+        test::Step(world);
+        test::Step(world);  // nothing submitted: nothing left over from the last frame
+    }
+    Graphics::SetBackend(std::make_unique<NullBackend>());
+    using Frame = std::vector<std::pair<std::size_t, std::size_t>>;
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0], (Frame{{3, 3}})) << "the submitted triangle, once";
+    EXPECT_EQ(frames[1], Frame{}) << "nothing the next frame";
 }
 
 }  // namespace
