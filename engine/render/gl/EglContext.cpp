@@ -57,9 +57,11 @@ void EglContext::Release() {
     if (g_context == EGL_NO_CONTEXT) return;
     eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(g_display, g_context);
-    eglTerminate(g_display);
+    // The display stays initialised until the process ends (there is one GL context per
+    // process, and Acquire initialises the same display again). eglTerminate would unload the
+    // driver, whose leftover allocations the leak checker then reports from an unknown module
+    // that no suppression can name.
     g_context = EGL_NO_CONTEXT;
-    g_display = EGL_NO_DISPLAY;
 }
 
 bool EglContext::IsCurrent() { return g_context != EGL_NO_CONTEXT; }
