@@ -108,6 +108,10 @@ void Truck(AssetRegistry& a) {
     Offset(wobble, "Body", TrackProperty::Position, [](float p) { return Vector3(0, 0.02f * Wave(p, 2), 0); });
 }
 
+// Where a pet on the truck sits, from where it climbed on: up on the bed and ahead along its
+// facing (the truck's seats are "PetClimbSocket" and "PetIdleSocket").
+const Vector3 kPetSeat(0, 1.1f, 1.8f);
+
 // A hop of `height`, squashed for the first and last tenth (take-off and landing).
 Vector3 HopPosition(float p, float height) { return Vector3(0, height * Arc(p), 0); }
 Vector3 HopScale(float p) {
@@ -130,6 +134,7 @@ void Critters(AssetRegistry& a) {
     Offset(idle, "Body", TrackProperty::Scale, [](float p) { float s = 0.03f * (1 - std::cos(kTau * p)) * 0.5f; return Vector3(1 + s, 1 - s * 0.5f, 1 + s); });
     auto* tired = NewClip(a, "pet_tired", 3.0f, true);
     Offset(tired, "Body", TrackProperty::Rotation, [](float p) { return Vector3(12 + 2 * Wave(p), 0, 0); });
+    Offset(tired, "Body", TrackProperty::Position, [](float) { return kPetSeat; });
     Offset(tired, "Body", TrackProperty::Scale, [](float p) { float s = 0.05f * (1 - std::cos(kTau * p)) * 0.5f; return Vector3(1 + s, 0.9f, 1 + s); });
 
     // Three attacks: a lunge, a spin, a double bite.
@@ -141,11 +146,13 @@ void Critters(AssetRegistry& a) {
     Offset(spin, "Body", TrackProperty::Position, [](float p) { return HopPosition(p, 0.15f); });
     auto* bite = NewClip(a, "pet_attack2", 0.5f, false);
     Offset(bite, "Body", TrackProperty::Rotation, [](float p) { return Vector3(25 * std::fabs(Wave(p)), 0, 0); });
+    // The pet climbs from the truck's tail onto its seat (kPetSeat ahead of it and up) and sits
+    // there while tired; the dismount hops back down to where it climbed on.
     auto* climb = NewClip(a, "pet_climb", 0.6f, false);
-    Offset(climb, "Body", TrackProperty::Position, [](float p) { return HopPosition(p, 0.9f); });
+    Offset(climb, "Body", TrackProperty::Position, [](float p) { return kPetSeat * Math::SmoothStep01(p) + HopPosition(p, 0.6f); });
     Offset(climb, "Body", TrackProperty::Scale, HopScale);
     auto* dismount = NewClip(a, "pet_dismount", 0.5f, false);
-    Offset(dismount, "Body", TrackProperty::Position, [](float p) { return HopPosition(p, 0.6f); });
+    Offset(dismount, "Body", TrackProperty::Position, [](float p) { return kPetSeat * (1 - Math::SmoothStep01(p)) + HopPosition(p, 0.6f); });
     Offset(dismount, "Body", TrackProperty::Scale, HopScale);
 
     auto* pet = a.Create<AnimatorController>("pet");

@@ -20,6 +20,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AnaliticEventsHandler.h"
 #include "game/collectables/StarSpawner.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/Layers.h"
@@ -570,9 +571,9 @@ FoodPopUp* AddFoodCloud(World& w, Node& truck) {
     auto* pop = cloud->AddComponent<FoodPopUp>();
     pop->_amountLbl = Ref<Text>(label);
     pop->_sprites = puffs;
-    pop->_sizeEnableCurve = Curve({{0, 0.0f}, {0.15f, 0.028f}, {0.25f, 0.022f}, {1, 0.022f}});
+    pop->_sizeEnableCurve = Curve({{0, 0.0f}, {0.15f, 0.016f}, {0.25f, 0.013f}, {1, 0.013f}});
     pop->_transparencyEnableCurve = Curve::Linear(0, 0, 0.1f, 1);
-    pop->_sizeDisableCurve = Curve::Linear(0, 0.022f, 0.2f, 0);
+    pop->_sizeDisableCurve = Curve::Linear(0, 0.013f, 0.2f, 0);
     pop->_transparencyDisableCurve = Curve::Linear(0, 1, 0.2f, 0);
     pop->_popUpDuration = 2.4f;
     // Faces the game camera, which looks down the road from behind and to the left.
@@ -649,7 +650,7 @@ PetHandler* AddPets(World& world) {
             if (!c || !pets || c->AllPetsList.empty()) return;
             InventoryUpgradedItem* first = c->AllPetsList.front().Get();
             if (pets->GainPet(first, first->ShardsCount > 0 ? first->ShardsCount : 1, true)) {
-                if (DataAssetEvent* e = h._petUnlocked.Get()) e->Raise(first);
+                if (AnaliticEventsHandler* a = h.GetWorld().FindObjectOfType<AnaliticEventsHandler>()) a->OnPetFirstUnlocked(first);
                 if (LevelManager* m = LevelManager::Instance()) m->AutoSave();
             }
         };
@@ -702,6 +703,24 @@ PetHandler* AddPets(World& world) {
         completed->Response().AddListener([r](const std::int32_t& level) {
             LevelManager* m = LevelManager::Instance();
             if (FieldCompleteReward* fr = r.Get(); fr && m && m->IsOwnsPet) fr->OnFieldCompleted(level);
+        });
+    });
+    // The pets' milestones go to the analytics.
+    world.Construct("PetAnalytics", [&](Node& n) {
+        auto* unlocked = n.AddComponent<DataAssetListener>();
+        unlocked->SetGameEvent(world.Assets().Find<DataAssetEvent>(kPetUnlocked));
+        unlocked->Response().AddListener([&world](DataAsset* const& item) {
+            if (AnaliticEventsHandler* a = world.FindObjectOfType<AnaliticEventsHandler>()) a->OnPetUnlocked(dynamic_cast<InventoryItem*>(item));
+        });
+        auto* fulfilled = n.AddComponent<VoidListener>();
+        fulfilled->SetGameEvent(world.Assets().Find<VoidEvent>(kPetFulfilled));
+        fulfilled->Response().AddListener([&world]() {
+            if (AnaliticEventsHandler* a = world.FindObjectOfType<AnaliticEventsHandler>()) a->OnPetFulfilled();
+        });
+        auto* truck = n.AddComponent<VoidListener>();
+        truck->SetGameEvent(world.Assets().Find<VoidEvent>(vehicles::kTruckReceived));
+        truck->Response().AddListener([&world]() {
+            if (AnaliticEventsHandler* a = world.FindObjectOfType<AnaliticEventsHandler>()) a->OnTruckReceived();
         });
     });
     // The pet trigger of the parked truck shows while the pet rides on it.

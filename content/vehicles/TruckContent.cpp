@@ -109,7 +109,10 @@ TruckFollowCharacter* BuildTruck(World& w, Node& root, std::vector<Ref<ParticleS
 
     // The pet jumps up at the tail and sits on the cushion, looking to the side of the road.
     w.CreateNode(TruckFollowCharacter::kClimbSocket, &root)->SetLocalPosition({-2.7f, 0.5f, 0.4f});
-    w.CreateNode(TruckFollowCharacter::kIdleSocket, &root)->SetLocalPosition({-0.9f, 1.1f, 0.4f});
+    Node* idle = w.CreateNode(TruckFollowCharacter::kIdleSocket, &root);
+    idle->SetLocalPosition({-0.9f, 1.1f, 0.4f});
+    // A pet seated at once turns by -90 degrees from the seat: it then faces the cab.
+    idle->SetLocalRotation(Math::AngleAxis(180, Math::kUp));
 
     auto* solid = root.AddComponent<BoxCollider>();
     solid->SetSize({4.8f, 1.8f, 2.1f});

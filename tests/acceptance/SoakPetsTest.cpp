@@ -1,0 +1,107 @@
+// Fifteen fields of autoplay with the truck and a pet: the chained truck is freed and drives to
+// every later field, an egg hatches the pet, which mows, tires, rides the truck, is fed and hops
+// off again; nothing ever stands at a position that is not a number; and what the pets and the
+// truck stored comes back at the next start.
+#include "support/TestWorld.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct PlayResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+PlayResult Play(const std::string& args) {
+    const std::string cmd = std::string(GRASSROAD_BINARY) + " " + args + " 2>&1";
+    PlayResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// The stored value of a key as text ("" when missing).
+std::string Stored(const gr::test::TempDir& dir, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::string value;
+    const std::string file = (dir.Path() / "settings.db").string();
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                if (const unsigned char* t = sqlite3_column_text(st, 0)) value = reinterpret_cast<const char*>(t);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+long long SummaryValue(const std::string& output, const std::string& key) {
+    const std::regex re("summary:.* " + key + "=(-?[0-9]+)");
+    std::smatch m;
+    return std::regex_search(output, m, re) ? std::stoll(m[1]) : -1;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+std::string Tail(const std::string& s) { return s.substr(s.size() > 4000 ? s.size() - 4000 : 0); }
+
+TEST(SoakPets, FifteenFieldsWithTheTruckAndAPetAndTheirKeysAfterARestart) {
+    gr::test::TempDir dir;
+    const PlayResult run = Play("--headless --autoplay --seed 1 --fields 15 --frames 400000 --data-dir " + dir.Str());
+    ASSERT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_EQ(SummaryValue(run.output, "fields"), 15);
+    // The truck is freed early and drives on at every field after that.
+    EXPECT_EQ(Stored(dir, "IsTrackOwn"), "1");
+    EXPECT_GE(SummaryValue(run.output, "truck"), 11) << Tail(run.output);
+    // The pet hatched, mowed, tired, rode the truck, was fed and came down again.
+    EXPECT_EQ(Stored(dir, "IsPetOwned"), "1");
+    EXPECT_GT(SummaryValue(run.output, "pet_cells"), 100);
+    EXPECT_GE(Count(run.output, "Pet is Tired!"), 2);
+    EXPECT_GE(Count(run.output, "Enter SitOnTruck state"), 2);
+    EXPECT_GE(Count(run.output, "Exit SitOnTruck state"), 1);
+    // Nothing at a position that is not a number, after any field.
+    EXPECT_EQ(Count(run.output, "bad positions 0"), 15) << Tail(run.output);
+    EXPECT_THAT(run.output, Not(HasSubstr("not a number")));
+
+    const std::string pet = Stored(dir, "CurrentPet");
+    ASSERT_FALSE(pet.empty());
+    // The other pets have their egg fields laid out, 30 levels apart.
+    EXPECT_NE(Stored(dir, "#defaultpet_chick"), "");
+    const std::string energy = Stored(dir, "CurrentPetEnergy");
+    EXPECT_FALSE(energy.empty());
+
+    // A restart brings back the truck and the pet from the stored keys: the truck drives on to
+    // the second field.
+    const PlayResult again = Play("--headless --autoplay --seed 2 --fields 2 --frames 120000 --data-dir " + dir.Str());
+    ASSERT_EQ(again.exitCode, 0) << Tail(again.output);
+    EXPECT_THAT(again.output, HasSubstr("Enter Init state"));
+    EXPECT_GE(SummaryValue(again.output, "truck"), 1);
+    EXPECT_EQ(Stored(dir, "CurrentPet"), pet);
+    EXPECT_EQ(Stored(dir, "IsTrackOwn"), "1");
+    EXPECT_THAT(again.output, Not(HasSubstr("not a number")));
+}
+
+}  // namespace
