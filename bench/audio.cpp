@@ -1,8 +1,9 @@
 // Cost of the audio sync after LateUpdate with many sources playing (loops moving in 3D, after
-// a burst of overlapping one-shots) on OpenAL's null output, with the heap allocations of a steady-state
+// a burst of overlapping one-shots) on a loopback device nobody renders, with the heap allocations of a steady-state
 // frame (the aim is zero); and the services' per-call costs: one analytics line, a WAV decode.
 #include "content/sounds/GameSounds.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -20,7 +21,7 @@ namespace {
 using namespace gr;
 
 void BM_AudioFrame(benchmark::State& state) {
-    Application::SetHeadless(true);  // the null output
+    AudioDevice::UseLoopbackForTesting(true);  // a device, so the sync to it is measured
     World world;
     content::SynthesizeSounds(world);
     world.CreateNode("listener")->AddComponent<AudioListener>();
@@ -50,7 +51,7 @@ void BM_AudioFrame(benchmark::State& state) {
     }
     state.counters["allocs/frame"] = double(AllocationCount() - before) / double(frames);
     Services::ResetForTesting();
-    Application::SetHeadless(false);
+    AudioDevice::UseLoopbackForTesting(false);
 }
 BENCHMARK(BM_AudioFrame)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 

@@ -80,9 +80,6 @@ bool Open(DeviceState& s) {
         s.loopback = s.device != nullptr;
         return s.device != nullptr;
     }
-    // OpenAL reads its driver list once, at its first use: a headless run picks the null output
-    // before anything else touches the library.
-    if (Application::IsHeadless()) setenv("ALSOFT_DRIVERS", "null", 1);
     QuietLibraryErrors();
     s.device = alcOpenDevice(nullptr);
     if (s.device) {
@@ -105,6 +102,9 @@ bool AudioDevice::Acquire() {
     auto& s = S();
     ++s.users;
     if (s.device) return true;
+    // A headless run opens no device at all: nobody hears it, and a context costs memory. Sources
+    // keep their playing state on the world's clock, as they do when no device could be opened.
+    if (Application::IsHeadless() && !s.useLoopbackForTesting) return false;
     if (s.users > 1 && s.failed) return false;
     s.loopback = false;
     if (!Open(s)) {

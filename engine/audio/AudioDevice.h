@@ -2,8 +2,8 @@
 // The process's one OpenAL device and context, shared by every world's audio system. Opened
 // when the first audio system needs it and closed when the last one goes away.
 //
-// Which output: headless runs use OpenAL's null output (set in-process before the first open);
-// otherwise the default device, and when that fails a loopback device that renders into
+// Which output: headless runs open none (sources keep their state on the world's clock); otherwise
+// the default device, and when that fails a loopback device that renders into
 // nothing, so sources still advance. If even that fails the game runs without a device: a
 // warning, no sound, and every source keeps its playing state on the world's clock.
 #include <cstdint>
