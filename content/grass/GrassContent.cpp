@@ -217,7 +217,8 @@ void BuildSector(Node& root, WorldContent& c, FieldShape shape, int variant) {
     // The shadow plane is a fifth larger than the field: the field's cells fill 0.1..0.9 of it.
     blit->scale = 1.25f;
     blit->offset = -0.125f;
-    grass->AddComponent<FrustumCulling>();
+    // The grass mesh is the field's grass and no more: the whole of it is grass underfoot.
+    grass->AddComponent<FrustumCulling>()->_trimX = 0;
     auto* gen = grass->AddComponent<GrassGenerator>();
     auto& textures = c.fieldTextures[static_cast<int>(shape)];
     if (textures.empty()) textures = MakeFieldTextures(shape);

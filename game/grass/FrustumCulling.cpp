@@ -18,9 +18,9 @@ void AddGrassTriggerVolume(Node& node, const Vector3& size) {
 
 std::function<void(Node&)> FrustumCulling::OnTriggerCreated;
 
-Bounds FrustumCulling::TriggerBounds(const Bounds& b, const Vector3& position) {
-    Bounds out(b.center + position, b.Size() - Vector3(kTrimX, 0, 0));
-    out.center.x -= kTrimX * 0.5f;
+Bounds FrustumCulling::TriggerBounds(const Bounds& b, const Vector3& position, float trimX) {
+    Bounds out(b.center + position, b.Size() - Vector3(trimX, 0, 0));
+    out.center.x -= trimX * 0.5f;
     return out;
 }
 
@@ -29,7 +29,7 @@ void FrustumCulling::Start() {
     _meshRenderer = GetComponent<MeshRenderer>();
     if (!_meshFilter || !_meshFilter->mesh) return;
     _bounds = _meshFilter->mesh->GetBounds();
-    const Bounds box = TriggerBounds(_bounds, node().Position());
+    const Bounds box = TriggerBounds(_bounds, node().Position(), _trimX);
     Node* trigger = GetWorld().CreateNode("GrassTrigger", GetNode());
     trigger->SetPosition(box.center);
     AddGrassTriggerVolume(*trigger, box.Size());

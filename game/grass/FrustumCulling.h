@@ -1,6 +1,7 @@
 #pragma once
 // FrustumCulling: before its first tick, puts a trigger volume named "GrassTrigger" over the
-// field's grass (the mesh's box, less the last 7.2 units on the +x side). It does no culling.
+// field's grass: the mesh's box, less _trimX units on the +x side (for a mesh that reaches
+// beyond the field's grass; 0 where the mesh is the grass itself). It does no culling.
 // FrustumPlanes: the main camera's six frustum planes, computed anew on every read.
 #include "engine/core/Geometry.h"
 #include "engine/scene/Component.h"
@@ -18,10 +19,10 @@ class FrustumPlanes;
 
 class FrustumCulling : public Component {
 public:
-    static constexpr float kTrimX = 7.2f;
+    float _trimX = 7.2f;
     void Start() override;
-    // The trigger's world box for mesh bounds `b` on a node at `position`.
-    static Bounds TriggerBounds(const Bounds& b, const Vector3& position);
+    // The trigger's world box for mesh bounds `b` on a node at `position`, less `trimX` at +x.
+    static Bounds TriggerBounds(const Bounds& b, const Vector3& position, float trimX);
     // Lets the mowing code give the trigger its component; called with the new node.
     static std::function<void(Node&)> OnTriggerCreated;
 

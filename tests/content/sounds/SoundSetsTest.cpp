@@ -11,6 +11,9 @@
 #include "engine/core/Embedded.h"
 #include "game/core/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "game/player/StepSoundsHandler.h"
+#include "game/grass/GrassGenerator.h"
+#include "game/grass/FrustumCulling.h"
 #include "game/ui/AudioClipsData.h"
 #include "support/TestWorld.h"
 
@@ -132,6 +135,49 @@ TEST_F(SoundsInTheGame, AFieldOfTheGameScenePlaysStepsRewardsAndTheCompletion) {
             return p.oneShot && std::any_of(set->_audioClips.begin(), set->_audioClips.end(), [&](const Ref<AudioClip>& c) { return c && c->Name() == p.clip; });
         });
         EXPECT_TRUE(heard) << b.channel << " plays " << b.set;
+    }
+    world.System<AudioSystem>().RecordInto(nullptr);
+}
+
+// The grass underfoot reaches the field's last cells: footsteps there are on grass, a step past
+// the field's edge they are on the road.
+TEST_F(SoundsInTheGame, FootstepsFollowTheGroundAtTheFieldsEdge) {
+    content::RegisterContent();
+    World world;
+    ASSERT_TRUE(content::LoadAssets(world));
+    world.LoadScene("game");
+    Step(world, 1);
+    LevelManager* lm = world.FindObjectOfType<LevelManager>();
+    ASSERT_TRUE(lm);
+    CharacterControll* character = lm->Character.Get();
+    ASSERT_TRUE(character);
+    auto* steps = character->node().GetComponent<StepSoundsHandler>();
+    ASSERT_TRUE(steps);
+    GrassGenerator* grass = lm->GetFields()[lm->CurrentFieldIndex].Get();
+    ASSERT_TRUE(grass);
+    const Vector3 origin = grass->node().Position();
+    // Where the blades of this field's shape end on the +x side.
+    auto* culling = grass->node().GetComponent<FrustumCulling>();
+    ASSERT_TRUE(culling);
+    const float grassEnd = culling->_bounds.Max().x;
+    const float middle = culling->_bounds.center.z + origin.z;
+    std::vector<PlayedSound> played;
+    world.System<AudioSystem>().RecordInto(&played);
+    struct Case {
+        const char* where;
+        float x;  // from the grass node's origin
+        const char* set;
+    };
+    const Case cases[] = {{"the middle", grassEnd * 0.5f, "step_grass_"},
+                          {"the last units of grass", grassEnd - 2, "step_grass_"},
+                          {"past the grass", grassEnd + 2.5f, "step_concrete_"}};
+    for (const Case& c : cases) {
+        character->node().SetPosition(Vector3(origin.x + c.x, 0, middle));
+        Step(world, 3);
+        played.clear();
+        steps->FootStepEvent();
+        ASSERT_FALSE(played.empty()) << c.where;
+        EXPECT_EQ(played.back().clip.rfind(c.set, 0), 0u) << c.where << ": " << played.back().clip;
     }
     world.System<AudioSystem>().RecordInto(nullptr);
 }
