@@ -4,6 +4,7 @@
 #include "content/collectables/CollectablesContent.h"
 #include "content/game/GameChannels.h"
 #include "content/hud/HudContent.h"
+#include "content/inventory/InventoryContent.h"
 #include "content/game/LevelDesign.h"
 #include "content/game/SaveNotice.h"
 #include "content/grass/GrassContent.h"
@@ -82,6 +83,7 @@ void BuildGameScene(Scene& scene) {
     AddLevelSounds(world);
     ads::AddAdsAndAnalytics(world);
     props::AddShopAndOffers(world);
+    inventory::AddInventory(world);
 }
 
 }  // namespace gr::content

@@ -22,6 +22,13 @@ Result<void> InventoryCollection::Check(const std::string& file) const {
         const auto& run = RunKeys();
         if (std::find(run.begin(), run.end(), item->ItemID) != run.end())
             return Fail(where + ": item id '" + item->ItemID + "' is a stored key of the run");
+        // The offer level of an item is stored under "#default" + its id and upgrade levels under
+        // its name + ":level:": an id of either form would share a key with another item's.
+        const std::string& id = item->ItemID;
+        if (id.rfind("#default", 0) == 0) return Fail(where + ": item id '" + id + "' begins with \"#default\", the prefix of the offer-level keys");
+        const std::string level = ":level:";
+        if (id.size() >= level.size() && id.compare(id.size() - level.size(), level.size(), level) == 0)
+            return Fail(where + ": item id '" + id + "' ends with \":level:\", the suffix of the upgrade-level keys");
         auto [it, inserted] = seen.emplace(item->ItemID, item);
         if (!inserted && it->second != item) return Fail(where + ": item id '" + item->ItemID + "' is used by another item");
         return {};

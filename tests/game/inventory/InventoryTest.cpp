@@ -71,6 +71,9 @@ TEST_F(InventoryTest, CatalogueIdsMustBeUsableAsStoredKeys) {
         {"repeated", "saw_x", "saw_x", false, "'saws[0]': item id 'saw_x' is used by another item"},
         {"run key", "Level", "saw_y", false, "'saws[0]': item id 'Level' is a stored key of the run"},
         {"current saw key", "saw_x", "CurrentItem", false, "'outfits[0]': item id 'CurrentItem' is a stored key of the run"},
+        {"offer-level prefix", "saw_x", "#default_hat", false, "'outfits[0]': item id '#default_hat' begins with \"#default\", the prefix of the offer-level keys"},
+        {"level suffix", "saw:level:", "hat", false, "'saws[0]': item id 'saw:level:' ends with \":level:\", the suffix of the upgrade-level keys"},
+        {"the words inside an id", "saw_level_default", "hat#default:level", false, nullptr},
     };
     for (const Case& k : cases) {
         InventoryCollection c;

@@ -1,0 +1,198 @@
+// The inventory screen as the game builds it: opening tabs, buying with each currency, pieces
+// bought one at a time, locks and price tags.
+#include "content/inventory/InventoryContent.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/storage/StoredSettings.h"
+#include "game/core/LevelManager.h"
+#include "game/inventory/CharacterInventory.h"
+#include "game/inventory/UIInventoryHandler.h"
+#include "game/inventory/UITruckSlotHandler.h"
+#include "game/player/SawInventory.h"
+#include "tests/game/player/PlayerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace gr::test {
+namespace {
+
+class InventoryScreenTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        manager = world->CreateNode("LevelManager")->AddComponent<LevelManager>();
+        manager->SetEnabled(false);
+        manager->InventoryCollection = Ref<InventoryCollection>(catalogue);
+        character = MakeCharacter();
+        manager->Character = Ref<CharacterControll>(character);
+        // The grid shows full rows of one item per rarity: the fixture's saws fill one row.
+        AddSaw("saw_epic", "Epic", ItemRarity::Epic, 1);
+        Step();
+    }
+    // Opens the screen and waits until the tab's grid is complete.
+    void Open(int tab = 0) {
+        canvas = content::inventory::AddInventory(*world);
+        window = canvas->FindChild("Inventory");
+        selector = window->GetComponent<UIInventorySelector>();
+        window->SetActive(true);
+        selector->Activate();
+        if (tab != 0) selector->OnTabSelected(tab);
+        Settle();
+    }
+    void Settle() {
+        for (int i = 0; i < 200 && !(Handler() && Handler()->IsLoaded() && !Handler()->IsBusy()); ++i) Step();
+        Step(20);
+    }
+    UIInventoryHandler* Handler() const { return selector->_handlers[selector->SelectedTab()].Get(); }
+    int IndexOf(InventoryItem* item) const {
+        const auto& items = Handler()->Items();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].Get() == item) return static_cast<int>(i);
+        return -1;
+    }
+    InventoryUpgradedItem* Saw(const std::string& id, ItemRarity r, CollectableType currency, int cost, int shards = 1) {
+        InventoryUpgradedItem* s = AddSaw(id, id, r, shards);
+        s->Currency = currency;
+        s->Cost = cost;
+        // Keeps the rows full.
+        for (ItemRarity other : {ItemRarity::Common, ItemRarity::Rare, ItemRarity::Epic})
+            if (other != r) AddSaw(id + ":row" + std::to_string(static_cast<int>(other)), "Row", other, 1);
+        return s;
+    }
+
+    LevelManager* manager = nullptr;
+    CharacterControll* character = nullptr;
+    Node* canvas = nullptr;
+    Node* window = nullptr;
+    UIInventorySelector* selector = nullptr;
+};
+
+TEST_F(InventoryScreenTest, OpeningAndSwitchingTabsNeverChangesWhatIsEquipped) {
+    SawInventory& saws = *character->SawInventory();
+    CharacterInventory& outfits = *character->Inventory.Get();
+    // Owned but not equipped: the forced click of a tab must not put them on.
+    saws.GainItem(sawA, 1);
+    saws.ChangeItem(defaultSaw);
+    outfits.GainItem(outfitB, 1);
+    outfits.ChangeItem(outfitA);
+    outfits.ChangeItem(nullptr);
+    Open();
+    // Switch while grids are still being built, then again once they are.
+    selector->OnTabSelected(2);
+    selector->OnTabSelected(0);
+    selector->OnTabSelected(2);
+    Settle();
+    selector->OnTabSelected(1);
+    Settle();
+    selector->OnTabSelected(0);
+    Settle();
+    EXPECT_EQ(saws.CurrentItem(), defaultSaw);
+    EXPECT_EQ(outfits.CurrentItem(), nullptr);
+    // With no outfit worn the no-outfit entry is the selected one.
+    EXPECT_EQ(Handler()->Items()[Handler()->SelectedIndex()].Get(), nullptr);
+    // A player's click on an owned item equips it at once.
+    selector->OnTabSelected(2);
+    Settle();
+    Handler()->OnClick(IndexOf(sawA), false);
+    EXPECT_EQ(saws.CurrentItem(), sawA);
+    // The saw changes elsewhere; the next opening's click on the tab, made while its grid is
+    // half built with the last opening's selection, puts nothing on.
+    saws.ChangeItem(defaultSaw);
+    window->SetActive(false);
+    Step(2);
+    window->SetActive(true);
+    selector->Activate();
+    selector->OnTabSelected(2);
+    EXPECT_EQ(saws.CurrentItem(), defaultSaw);
+    Settle();
+    EXPECT_EQ(saws.CurrentItem(), defaultSaw);
+    EXPECT_EQ(Handler()->Items()[Handler()->SelectedIndex()].Get(), defaultSaw);
+}
+
+TEST_F(InventoryScreenTest, BuysWithEachCurrencyAndRefusesWhenShort) {
+    struct Case {
+        CollectableType currency;
+        int cost, have;
+        bool bought;
+    };
+    int n = 0;
+    for (const Case& c : {Case{CollectableType::Star, 30, 40, true}, {CollectableType::Money, 200, 250, true}, {CollectableType::Vegetable, 5, 5, true},
+                          {CollectableType::Money, 200, 199, false}, {CollectableType::Star, 30, 0, false}}) {
+        InventoryUpgradedItem* item = Saw("buy" + std::to_string(n++), ItemRarity::Common, c.currency, c.cost);
+        manager->SetStarsCount(c.currency == CollectableType::Star ? c.have : 0);
+        manager->SetMoneysCount(c.currency == CollectableType::Money ? c.have : 0);
+        manager->SetVegetableCount(c.currency == CollectableType::Vegetable ? c.have : 0);
+        Open(2);
+        UIInventoryHandler* h = Handler();
+        ASSERT_GE(IndexOf(item), 0);
+        h->OnClick(IndexOf(item), false);
+        Button* buy = h->_buyBtn.Get();
+        ASSERT_TRUE(buy->node().ActiveSelf());
+        EXPECT_EQ(buy->interactable, c.bought);
+        EXPECT_EQ(h->_buyBtnLbl->text, "BUY IT");
+        h->OnBuy();
+        SawInventory& saws = *character->SawInventory();
+        EXPECT_EQ(saws.IsItemOwned(item), c.bought) << n;
+        EXPECT_EQ(saws.CurrentItem() == item, c.bought) << n;
+        const int left = c.currency == CollectableType::Star ? manager->StarsCount()
+                         : c.currency == CollectableType::Money ? manager->MoneysCount()
+                                                                : manager->VegetableCount();
+        EXPECT_EQ(left, c.bought ? c.have - c.cost : c.have) << n;
+        if (c.bought) {
+            EXPECT_FALSE(buy->node().ActiveSelf());
+            EXPECT_EQ(h->Buttons()[IndexOf(item)]->GetComponent<UITruckSlotHandler>()->TruckSlot(), nullptr) << "the price tag is gone";
+        }
+        selector->OnTabSelected(0);
+        window->SetActive(false);
+        Step(2);
+        saws.ChangeItem(defaultSaw);
+    }
+}
+
+TEST_F(InventoryScreenTest, LockedSlotsShowTheirLevelAndPriceTagsTheirPrice) {
+    InventoryUpgradedItem* offered = Saw("offered", ItemRarity::Common, CollectableType::Money, 120);
+    InventoryUpgradedItem* later = Saw("later", ItemRarity::Common, CollectableType::Money, 500);
+    // A saw is locked only from a stored offer level.
+    StoredSettings::SetInt(std::string("#default") + later->ItemID, 12);
+    outfitA->RequiredLevel = 7;
+    Open(2);
+    ASSERT_GE(IndexOf(offered), 0);
+    ASSERT_GE(IndexOf(later), 0);
+    auto* tag = Handler()->Buttons()[IndexOf(offered)]->GetComponent<UITruckSlotHandler>();
+    ASSERT_NE(tag->TruckSlot(), nullptr);
+    EXPECT_EQ(tag->TruckSlot()->PriceText(), "120");
+    auto* locked = Handler()->Buttons()[IndexOf(later)]->GetComponent<UITruckSlotHandler>();
+    EXPECT_TRUE(locked->IsLocked());
+    EXPECT_EQ(locked->TruckSlot(), nullptr);
+    bool found = false;
+    for (Text* t : Handler()->Buttons()[IndexOf(later)]->GetComponentsInChildren<Text>(true)) found = found || t->text == "Level 12";
+    EXPECT_TRUE(found);
+    // The owned default saw shows only its icon.
+    auto* owned = Handler()->Buttons()[IndexOf(defaultSaw)]->GetComponent<UITruckSlotHandler>();
+    EXPECT_FALSE(owned->IsLocked());
+    EXPECT_EQ(owned->TruckSlot(), nullptr);
+    // A locked slot cannot be clicked.
+    const int before = Handler()->SelectedIndex();
+    Handler()->Buttons()[IndexOf(later)]->GetComponent<Button>()->Click();
+    EXPECT_EQ(Handler()->SelectedIndex(), before);
+}
+
+TEST_F(InventoryScreenTest, PiecesAreBoughtOneAtATimeUntilTheLastOwnsTheItem) {
+    InventoryUpgradedItem* item = Saw("pieces", ItemRarity::Common, CollectableType::Money, 10, 3);
+    manager->SetMoneysCount(100);
+    Open(2);
+    UIInventoryHandler* h = Handler();
+    h->OnClick(IndexOf(item), false);
+    SawInventory& saws = *character->SawInventory();
+    for (int piece = 1; piece <= 3; ++piece) {
+        h->OnBuy();
+        EXPECT_EQ(saws.GetOwnedShardsCount(item), piece);
+        EXPECT_EQ(saws.IsItemOwned(item), piece == 3);
+    }
+    EXPECT_EQ(saws.CurrentItem(), item);
+    EXPECT_EQ(manager->MoneysCount(), 70);
+}
+
+}  // namespace
+}  // namespace gr::test
