@@ -95,8 +95,12 @@ void UITruckSlotHandler::LockItem(Button* button, InventoryItem* item) {
         lock->SetLocalRotation(Math::kIdentity);
         lock->SetLocalScale(Vector3(1, 1, 0));
         if (auto* rt = lock->GetComponent<RectTransform>()) rt->Stretch(Vector2(0), Vector2(0));
-        if (Text* label = lock->GetComponentInChildren<Text>(true); label && item)
-            label->text = std::string(_lockPattern) + std::to_string(OfferLevel(*item));
+        // A pet that hatches from eggs has no stored offer level: its lock names the level
+        // from which it can be had rather than "Level 0".
+        if (Text* label = lock->GetComponentInChildren<Text>(true); label && item) {
+            const int offer = OfferLevel(*item);
+            label->text = std::string(_lockPattern) + std::to_string(offer > 0 ? offer : item->RequiredLevel);
+        }
     }
     if (button) button->onClick.RemoveAllListeners();
 }
