@@ -201,9 +201,11 @@ void BuildPet(Node& root, const Look& look, InventoryUpgradedItem* item, PetSett
     World& w = root.GetWorld();
     Node* body = w.CreateNode("Body", &root);
     body->SetLocalPosition({0, -Pet::kHeight, 0});
+    // Large enough to show over the uncut grass from the game camera.
+    body->SetLocalScale(Vector3(1.4f));
     BuildAnimal(w, *body, look);
     auto* shadow = body->AddComponent<BlobShadow>();
-    shadow->radius = 0.45f;
+    shadow->radius = 0.6f;
 
     auto* mover = root.AddComponent<CharacterController>();
     mover->SetRadius(0.3f);
