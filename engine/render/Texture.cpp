@@ -65,6 +65,8 @@ std::shared_ptr<Texture2D> Texture2D::Solid(int width, int height, const Color& 
 void Texture2D::Reinitialize(int width, int height) {
     _width = std::max(0, width);
     _height = std::max(0, height);
+    _whiteMask = false;
+    std::vector<std::uint8_t>().swap(_alpha);
     _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear);
     _uniform = true;
     ++_version;
@@ -75,34 +77,52 @@ Color Texture2D::Store(const Color& c) const {
     return Color(Colors::ToByte(c.r) / 255.0f, Colors::ToByte(c.g) / 255.0f, Colors::ToByte(c.b) / 255.0f, Colors::ToByte(c.a) / 255.0f);
 }
 
+void Texture2D::MakeColorsFromMask() const {
+    Color stored[256];
+    for (int b = 0; b < 256; ++b) stored[b] = Store(Color(1, 1, 1, b / 255.0f));
+    _pixels.resize(_alpha.size());
+    for (std::size_t i = 0; i < _alpha.size(); ++i) _pixels[i] = stored[_alpha[i]];
+}
+
+void Texture2D::DropMask() {
+    if (!_whiteMask) return;
+    Pixels();
+    _whiteMask = false;
+    std::vector<std::uint8_t>().swap(_alpha);
+}
+
 Color Texture2D::GetPixel(int x, int y) const {
     if (_width <= 0 || _height <= 0) return Colors::kClear;
     x = WrapIndex(x, _width, _wrap);
     y = WrapIndex(y, _height, _wrap);
-    return _pixels[y * _width + x];
+    return Pixels()[y * _width + x];
 }
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    DropMask();
     _pixels[y * _width + x] = Store(c);
     _uniform = false;
 }
 
 bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
-    if (pixels.size() != _pixels.size()) return false;
+    if (pixels.size() != static_cast<std::size_t>(_width) * _height) return false;
+    DropMask();
     for (std::size_t i = 0; i < pixels.size(); ++i) _pixels[i] = Store(pixels[i]);
     _uniform = false;
     return true;
 }
 
 bool Texture2D::SetPixels(const Vector4* pixels, std::size_t count) {
-    if (count != _pixels.size()) return false;
+    if (count != static_cast<std::size_t>(_width) * _height) return false;
+    DropMask();
     for (std::size_t i = 0; i < count; ++i) _pixels[i] = Store(Color::FromVector4(pixels[i]));
     _uniform = false;
     return true;
 }
 
 void Texture2D::Fill(const Color& c) {
+    DropMask();
     std::fill(_pixels.begin(), _pixels.end(), Store(c));
     _uniform = true;
 }
@@ -110,19 +130,34 @@ void Texture2D::Fill(const Color& c) {
 void Texture2D::SetWhiteRows(const std::uint8_t* alpha, int firstRow, int rowCount) {
     Color stored[256];
     for (int b = 0; b < 256; ++b) stored[b] = Store(Color(1, 1, 1, b / 255.0f));
-    firstRow = std::max(0, firstRow);
+    const int first = std::max(0, firstRow);
     const int last = std::min(_height, firstRow + rowCount);
-    for (int y = firstRow; y < last; ++y) {
-        const std::uint8_t* a = alpha + static_cast<std::size_t>(y - firstRow) * _width;
-        Color* out = _pixels.data() + static_cast<std::size_t>(y) * _width;
-        for (int x = 0; x < _width; ++x) out[x] = stored[a[x]];
+    if (last <= first) return;
+    alpha += static_cast<std::size_t>(first - firstRow) * _width;
+    const std::size_t w = static_cast<std::size_t>(_width);
+    if (!_whiteMask && first == 0 && last == _height) {
+        // Every row white: the alphas are the texture, and the colours are made when read.
+        _whiteMask = true;
+        _alpha.assign(alpha, alpha + w * _height);
+        std::vector<Color>().swap(_pixels);
+        _uniform = false;
+        return;
     }
-    if (last > firstRow) _uniform = false;
+    if (_whiteMask) std::copy_n(alpha, w * (last - first), _alpha.begin() + static_cast<std::ptrdiff_t>(w * first));
+    if (!_pixels.empty()) {
+        for (int y = first; y < last; ++y) {
+            const std::uint8_t* a = alpha + static_cast<std::size_t>(y - first) * w;
+            Color* out = _pixels.data() + static_cast<std::size_t>(y) * w;
+            for (int x = 0; x < _width; ++x) out[x] = stored[a[x]];
+        }
+    }
+    _uniform = false;
 }
 
 void Texture2D::Apply() { ++_version; }
 
 std::vector<std::uint8_t> Texture2D::ToRGBA8() const {
+    Pixels();
     std::vector<std::uint8_t> out(_pixels.size() * 4);
     for (std::size_t i = 0; i < _pixels.size(); ++i) {
         out[i * 4 + 0] = Colors::ToByte(_pixels[i].r);

@@ -63,27 +63,40 @@ public:
     // each channel rounded to 1/255, so a read returns what the GPU will see.
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, const Color& c);
-    std::vector<Color> GetPixels() const { return _pixels; }
+    std::vector<Color> GetPixels() const { return CpuPixels(); }
     // Exactly width x height colours; false (nothing changed) otherwise.
     bool SetPixels(const std::vector<Color>& pixels);
     // The same from `count` RGBA float quadruples (no copy made first).
     bool SetPixels(const Vector4* pixels, std::size_t count);
     void Fill(const Color& c);
     // Rows [firstRow, firstRow + rowCount) become white with the given 8-bit alphas, width per
-    // row (a coverage mask such as a glyph atlas); the same as SetPixels of those colours.
+    // row (a coverage mask such as a glyph atlas); the same as SetPixels of those colours. A
+    // texture whose every row was set this way keeps the alphas as bytes, and makes its colours
+    // only when someone reads them (a glyph atlas nobody samples costs a quarter of the memory).
     void SetWhiteRows(const std::uint8_t* alpha, int firstRow, int rowCount);
     // Resizes (pixels cleared to transparent black).
     void Reinitialize(int width, int height);
     void Apply();
-    const std::vector<Color>& CpuPixels() const override { return _pixels; }
-    const std::vector<Color>& StoredPixels() const override { return _pixels; }
+    const std::vector<Color>& CpuPixels() const override { return Pixels(); }
+    const std::vector<Color>& StoredPixels() const override { return Pixels(); }
     std::vector<std::uint8_t> ToRGBA8() const;
     // True while every pixel has the same colour (made so by Fill or creation, not checked).
     bool IsUniform() const { return _uniform; }
 
 private:
     Color Store(const Color& c) const;
-    std::vector<Color> _pixels;
+    // The colours, made from the white mask on first read when the texture holds one.
+    const std::vector<Color>& Pixels() const {
+        if (_whiteMask && _pixels.empty()) MakeColorsFromMask();
+        return _pixels;
+    }
+    void MakeColorsFromMask() const;
+    // Before any write other than white rows: the colours become the only copy.
+    void DropMask();
+    mutable std::vector<Color> _pixels;
+    // Set while every pixel is white with the alpha in _alpha (see SetWhiteRows).
+    bool _whiteMask = false;
+    std::vector<std::uint8_t> _alpha;
     bool _uniform = true;
 };
 

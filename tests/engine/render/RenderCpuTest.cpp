@@ -32,6 +32,45 @@ TEST(Texture2D, StoresBytesRoundedAndRefusesWrongSizes) {
     EXPECT_FLOAT_EQ(f.GetPixel(0, 0).g, 2.0f);
 }
 
+// A coverage mask kept as bytes must read exactly like the same colours set as colours, before
+// and after its first read, and through later row updates and ordinary writes.
+TEST(Texture2D, WhiteRowsReadLikeTheSameColours) {
+    const int w = 5, h = 4;
+    std::vector<std::uint8_t> alpha(w * h);
+    for (int i = 0; i < w * h; ++i) alpha[i] = static_cast<std::uint8_t>(i * 13);
+    auto colours = [&](const std::vector<std::uint8_t>& a) {
+        std::vector<Color> c;
+        for (std::uint8_t b : a) c.emplace_back(1, 1, 1, b / 255.0f);
+        return c;
+    };
+    Texture2D mask(w, h), plain(w, h);
+    mask.SetWhiteRows(alpha.data(), 0, h);
+    plain.SetPixels(colours(alpha));
+    EXPECT_EQ(mask.GetPixel(3, 2), plain.GetPixel(3, 2)) << "a read before the colours exist";
+    // Rows changed after the colours were made, and before they are made again.
+    const std::uint8_t row[w] = {255, 0, 7, 128, 1};
+    for (bool readFirst : {true, false}) {
+        Texture2D m(w, h);
+        m.SetWhiteRows(alpha.data(), 0, h);
+        if (readFirst) (void)m.CpuPixels();
+        m.SetWhiteRows(row, 2, 1);
+        std::vector<std::uint8_t> expected = alpha;
+        std::copy_n(row, w, expected.begin() + 2 * w);
+        Texture2D p(w, h);
+        p.SetPixels(colours(expected));
+        EXPECT_EQ(m.GetPixels(), p.GetPixels()) << "read first: " << readFirst;
+        EXPECT_EQ(m.ToRGBA8(), p.ToRGBA8());
+        m.SetPixel(0, 0, Color(0.2f, 0.4f, 0.6f, 1));
+        p.SetPixel(0, 0, Color(0.2f, 0.4f, 0.6f, 1));
+        m.SetWhiteRows(row, 3, 1);
+        p.SetWhiteRows(row, 3, 1);
+        EXPECT_EQ(m.GetPixels(), p.GetPixels()) << "after an ordinary write, read first: " << readFirst;
+    }
+    EXPECT_EQ(mask.GetPixels(), plain.GetPixels());
+    mask.Reinitialize(2, 2);
+    EXPECT_EQ(mask.GetPixel(1, 1), Colors::kClear);
+}
+
 TEST(Texture2D, SamplesWithFilterAndWrap) {
     Texture2D t(2, 1);
     t.SetPixels({Colors::kBlack, Colors::kWhite});
