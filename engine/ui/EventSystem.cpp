@@ -4,13 +4,48 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UISystem.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace gr {
+
+namespace {
+
+// The event systems of one world in the world's order. Making or destroying an event system
+// forgets them, so the list is never stale; activity is checked on every use.
+struct KnownSystems {
+    const World* world = nullptr;
+    std::vector<EventSystem*> systems;
+};
+
+KnownSystems& Known() {
+    static KnownSystems known;
+    return known;
+}
+
+}  // namespace
+
+EventSystem::EventSystem() { Known().world = nullptr; }
+
+EventSystem::~EventSystem() {
+    Known().world = nullptr;
+    std::erase(Known().systems, this);
+}
 
 EventSystem* EventSystem::Current() {
     World* w = World::Current();
     if (!w) return nullptr;
-    if (auto* es = w->FindObjectOfType<EventSystem>()) return es;
-    if (auto* es = w->FindObjectOfType<EventSystem>(true)) return es;
+    KnownSystems& known = Known();
+    if (known.world != w) {
+        known.systems = w->FindObjectsOfType<EventSystem>(true);
+        known.world = w;
+    }
+    // The same answer as a search of the world's components: the first live active one, else
+    // the first live one.
+    for (EventSystem* es : known.systems)
+        if (!es->IsDestroyed() && es->GetNode()->ActiveInHierarchy()) return es;
+    for (EventSystem* es : known.systems)
+        if (!es->IsDestroyed()) return es;
     if (w->IsQuitting()) return nullptr;
     return Create(*w);
 }

@@ -62,7 +62,11 @@ struct RaycastResult {
 
 class EventSystem : public Component {
 public:
-    // The event system of the current world, created when there is none.
+    EventSystem();
+    ~EventSystem() override;
+    // The event system of the current world, created when there is none: the first active one,
+    // else the first inactive one. The world's event systems are looked up once and remembered
+    // until one is made or destroyed.
     static EventSystem* Current();
     // A new event system on its own node, kept across scene loads.
     static EventSystem* Create(World& world);

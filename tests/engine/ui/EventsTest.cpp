@@ -329,6 +329,35 @@ TEST(ScrollRect, MaskClipsHitsOutsideTheViewport) {
     EXPECT_EQ(ui.clicks, 0);
 }
 
+// Current() remembers the world's event systems: it must still answer as a search would when
+// one is deactivated, made, destroyed, or when another world is current.
+TEST(EventSystem, CurrentFollowsActivityCreationAndDestruction) {
+    UiFixture ui;
+    ui.Frame();
+    EventSystem* first = EventSystem::Current();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(EventSystem::Current(), ui.world.FindObjectOfType<EventSystem>());
+    EventSystem* second = EventSystem::Create(ui.world);
+    EXPECT_EQ(EventSystem::Current(), first);
+    first->GetNode()->SetActive(false);
+    EXPECT_EQ(EventSystem::Current(), second);
+    second->GetNode()->SetActive(false);
+    EXPECT_EQ(EventSystem::Current(), first) << "with none active, the first inactive one";
+    first->GetNode()->SetActive(true);
+    EXPECT_EQ(EventSystem::Current(), first);
+    ui.world.Destroy(first->GetNode());
+    ui.Frame();
+    EXPECT_EQ(EventSystem::Current(), second);
+    {
+        World other;
+        EventSystem* made = EventSystem::Current();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(&made->GetWorld(), &other);
+        EXPECT_EQ(EventSystem::Current(), made);
+    }
+    EXPECT_EQ(EventSystem::Current(), second);
+}
+
 TEST(EventSystem, SurvivesASceneLoadWithACanvasKeptAcrossIt) {
     UiFixture ui;
     int clicks = 0;
