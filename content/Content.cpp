@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/ads/AdsContent.h"
 #include "content/anim/AnimShowcase.h"
 #include "content/game/GameScene.h"
 #include "content/grass/FieldsScene.h"
@@ -24,6 +25,7 @@ void RegisterContent() {
     RegisterShowcase();
     Scene::Register("anim-showcase", BuildAnimShowcase);
     props::RegisterPropsScenes();
+    ads::RegisterPreviews();
 }
 
 bool LoadAssets(World& world) {

@@ -14,5 +14,7 @@ inline constexpr const char* kRateUsAnswer = "RateUsAnswer";  // IntEvent: stars
 void LoadAdsChannels(World& world);
 // Adds the ad controller, the consent window and the analytics handler to the scene.
 void AddAdsAndAnalytics(World& world);
+// Scenes that open one window over the game: "lootbox-window", "booster-dialogue".
+void RegisterPreviews();
 
 }  // namespace gr::content::ads

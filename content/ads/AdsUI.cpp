@@ -84,10 +84,10 @@ Button* Builder::ChunkyButton(Node* parent, const std::string& name, const std::
 void Builder::AdBadge(Node* button, Vector2 pos) {
     auto* badge = Rect(button, "AdBadge", Vector2(0, 0.5f), Vector2(76, 76), pos);
     Img(badge, s.circle, Colors::FromHex(0xFFFFFF, 0.95f));
-    // A play triangle drawn as a turned square clipped by the circle would need a sprite; a
-    // small film frame reads as well: a dark rounded square with a light square inside.
-    Img(Rect(&badge->node(), "Frame", Vector2(0.5f), Vector2(40, 32)), s.panelSmall, Palette::kInk, true);
-    Img(Rect(&badge->node(), "Play", Vector2(0.5f), Vector2(14, 14)), s.circle, Color(1, 1, 1, 1));
+    Img(Rect(&badge->node(), "Disc", Vector2(0.5f), Vector2(60, 60)), s.circle, Palette::kInk);
+    // A play mark, a little right of the middle as the eye expects it.
+    Text* play = Label(Rect(&badge->node(), "Play", Vector2(0.5f), Vector2(60, 60), Vector2(3, 1)), "\u25B6", 30, Color(1, 1, 1, 1));
+    play->wrap = false;
 }
 
 Window BuildWindow(Builder& b, const std::string& name, Vector2 size, Vector2 pos) {
@@ -98,7 +98,7 @@ Window BuildWindow(Builder& b, const std::string& name, Vector2 size, Vector2 po
     w.root->AddComponent<CanvasScaler>()->matchWidthOrHeight = 0;
     auto* group = w.root->AddComponent<CanvasGroup>();
     // The dimmer takes every touch, so nothing below the window is reached.
-    b.Img(b.Fill(w.root, "Dimmer"), nullptr, Colors::FromHex(0x101828, 0.55f), false, true);
+    b.Img(b.Fill(w.root, "Dimmer", Vector2(-40), Vector2(-40)), b.s.panelSmall, Colors::FromHex(0x101828, 0.6f), true, true);
     RectTransform* panel = b.Panel(w.root, "Panel", size, pos, Palette::kCream);
     w.panel = &panel->node();
     w.handler = w.root->AddComponent<UIDialogueHandler>();

@@ -2,6 +2,7 @@
 
 #include "content/ads/AdsContent.h"
 #include "content/collectables/CollectablesContent.h"
+#include "content/collectables/LootBoxContent.h"
 #include "content/game/GameChannels.h"
 #include "content/hud/HudContent.h"
 #include "content/inventory/InventoryContent.h"
@@ -63,6 +64,7 @@ void BuildGameScene(Scene& scene) {
     grass::AddRoadTemplates(world, settings);
     props::AddRoadProps(world, settings);
     AddScrapsRemovers(settings);
+    settings.lootBoxes = collectables::LootBoxTemplates(world);
     // The character starts at the beginning of the first field.
     const player::PlayerNodes playerNodes = player::AddPlayer(world, Vector3(5.0f, 0, -3.0f));
     grass::AddSunAndFog(world);
@@ -84,6 +86,7 @@ void BuildGameScene(Scene& scene) {
     ads::AddAdsAndAnalytics(world);
     props::AddShopAndOffers(world);
     inventory::AddInventory(world);
+    collectables::BuildLootBoxWindow(world);
 }
 
 }  // namespace gr::content

@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "game/collectables/SlicingLootBox.h"
 #include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
 #include "game/player/CharacterControll.h"
@@ -186,6 +187,28 @@ void Autopilot::RefreshLookups() const {
     for (EggCutter* e : world.FindObjectsOfType<EggCutter>(true)) _eggs.emplace_back(e);
 }
 
+bool Autopilot::SteerToLootBox(CharacterControll& character) {
+    // Looked for a few times a second: a box of the current field that the saw may open.
+    if ((_lootBoxScan -= Time::UnscaledDeltaTime()) <= 0) {
+        _lootBoxScan = kReplanSeconds;
+        _lootBox = Ref<Node>();
+        for (SlicingLootBox* box : GetWorld().FindObjectsOfType<SlicingLootBox>())
+            if (box->IsUnlockSector() && !box->IsLegacySector() && !box->IsBursting()) _lootBox = Ref<Node>(&box->node());
+    }
+    Node* box = _lootBox.Get();
+    const SlicingLootBox* lootBox = box ? box->GetComponent<SlicingLootBox>() : nullptr;
+    if (!lootBox || lootBox->IsBursting()) return false;
+    // Aim a little ahead of where it runs, so the saw meets it.
+    const Vector3 p = character.node().Position();
+    Vector3 to = box->Position() + box->Forward() * (lootBox->SpeedMove() * 0.3f) - p;
+    to.y = 0;
+    const Vector3 direction = Math::SafeNormalize(to);
+    if (Math::IsNearlyZero(direction)) return false;
+    _heading = direction;
+    Steer(direction);
+    return true;
+}
+
 bool Autopilot::ClickCoveringDialogue() {
     RefreshLookups();
     // The last covering one counts, as a scan of the live active windows would find it.
@@ -241,6 +264,7 @@ void Autopilot::Update() {
         _target = -1;
         _skip.assign(field->Params.grassColors.size(), 0);
     }
+    if (SteerToLootBox(*character)) return;
     if (SteerToCutTarget(*character)) return;
     if (Vector3 spot; FindFeedingSpot(spot)) {
         Vector3 to = spot - character->node().Position();

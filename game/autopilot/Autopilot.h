@@ -64,6 +64,8 @@ private:
     void Release();
     // Holds the saw against a cut target; false when there is none.
     bool SteerToCutTarget(CharacterControll& character);
+    // Runs at a loot box that can be cut now; false when there is none.
+    bool SteerToLootBox(CharacterControll& character);
 
     bool _touching = false;
     Vector2 _touchOrigin{0};
@@ -84,6 +86,8 @@ private:
     mutable std::vector<Ref<ChainCutting>> _chains;
     mutable std::vector<Ref<EggCutter>> _eggs;
     mutable std::uint64_t _lookupsSeen = ~std::uint64_t(0);
+    Ref<Node> _lootBox;
+    float _lootBoxScan = 0;
 };
 
 }  // namespace gr

@@ -73,6 +73,7 @@ void LevelManager::Configure(const Settings& s) {
     _sectorPrefabsList = s.sectorPrefabsList;
     _salesmanSectorPrefab = s.salesmanSectorPrefab;
     _crossroadPrefab = s.crossroadPrefab;
+    _lootBoxes = s.lootBoxes;
 }
 
 void LevelManager::SetChannels(const Channels& c) {

@@ -14,6 +14,7 @@
 #include "engine/render/Texture.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Template.h"
+#include "game/collectables/LootBoxIterator.h"
 #include "game/core/CollectableType.h"
 #include "game/core/Countdown.h"
 #include "game/core/GameEvent.h"
@@ -59,6 +60,8 @@ public:
         std::vector<Ref<Template>> sectorPrefabsList;
         Ref<Template> salesmanSectorPrefab;
         Ref<Template> crossroadPrefab;
+        // Loot box templates, handed to the placers in cyclic order from a random start.
+        std::vector<Ref<Template>> lootBoxes;
     };
     // The channels the manager raises (every one may be left empty; an empty one is skipped).
     struct Channels {
@@ -109,6 +112,8 @@ public:
     Texture2DPtr ClearTexture;
     Ref<gr::CharacterControll> Character;
     Ref<gr::PetInventory> PetInventory;
+    // The loot boxes the placers take, made at start.
+    gr::LootBoxIterator<Ref<Template>> LootBoxIterator;
 
     // --- currencies ------------------------------------------------------------------------
     // Setting stores the absolute value and raises the currency's channel with the number as
@@ -275,6 +280,7 @@ private:
     std::vector<Ref<Template>> _sectorPrefabsList;
     Ref<Template> _salesmanSectorPrefab;
     Ref<Template> _crossroadPrefab;
+    std::vector<Ref<Template>> _lootBoxes;
     std::vector<Color> _fieldColors;
     Countdown _colorFieldsCountdown{3};
     int _colorIndex = 0;

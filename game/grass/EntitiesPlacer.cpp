@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
+#include "game/core/LevelManager.h"
 
 namespace gr {
 
@@ -73,7 +74,11 @@ void LootBoxPlacer::Fill() {
     }
 }
 
-// Loot boxes are not part of the game yet: nothing to place.
-const Template* LootBoxPlacer::NextLootBox() { return nullptr; }
+// The level manager's iterator's next loot box (its step forward).
+const Template* LootBoxPlacer::NextLootBox() {
+    LevelManager* manager = LevelManager::IsShuttingDown() ? nullptr : GetWorld().FindObjectOfType<LevelManager>();
+    const Ref<Template>* box = manager ? manager->LootBoxIterator.MoveNext() : nullptr;
+    return box ? box->Get() : nullptr;
+}
 
 }  // namespace gr

@@ -1,0 +1,45 @@
+// Preview scenes of the reward and offer windows over the game (--scene lootbox-window,
+// --scene booster-dialogue), for looking at their layout at any screen size.
+#include "content/ads/AdsContent.h"
+#include "content/game/GameScene.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/World.h"
+#include "game/collectables/UILootBoxView.h"
+
+namespace gr::content::ads {
+namespace {
+
+// Opens one window half a second into the game.
+class WindowPreview : public Component {
+public:
+    std::string window;
+    void Update() override {
+        if (_opened || Time::TimeSinceStart() < 0.5) return;
+        _opened = true;
+        if (window == "LootBoxWindow") {
+            if (auto* view = GetWorld().FindObjectOfType<UILootBoxView>(true)) view->SetMoneyCollectable();
+            return;
+        }
+        if (Node* n = GetWorld().FindNode(window, true)) n->SetActive(true);
+    }
+
+private:
+    bool _opened = false;
+};
+
+void Preview(Scene& scene, const char* window) {
+    BuildGameScene(scene);
+    scene.GetWorld().Construct("WindowPreview", [&](Node& n) { n.AddComponent<WindowPreview>()->window = window; });
+}
+
+}  // namespace
+
+void RegisterPreviews() {
+    Scene::Register("lootbox-window", [](Scene& s) { Preview(s, "LootBoxWindow"); });
+    Scene::Register("booster-dialogue", [](Scene& s) { Preview(s, "BoosterDialogue"); });
+}
+
+}  // namespace gr::content::ads
