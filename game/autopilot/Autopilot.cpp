@@ -198,9 +198,16 @@ bool Autopilot::SteerToLootBox(CharacterControll& character) {
     Node* box = _lootBox.Get();
     const SlicingLootBox* lootBox = box ? box->GetComponent<SlicingLootBox>() : nullptr;
     if (!lootBox || lootBox->IsBursting()) return false;
-    // Aim a little ahead of where it runs, so the saw meets it.
+    // A box runs as fast as a person walks: it is worth going for only when it comes near, and
+    // then at where it will be when the saw gets there.
+    constexpr float kChaseDistance = 9.0f;
     const Vector3 p = character.node().Position();
-    Vector3 to = box->Position() + box->Forward() * (lootBox->SpeedMove() * 0.3f) - p;
+    Vector3 to = box->Position() - p;
+    to.y = 0;
+    const float distance = Math::Magnitude(to);
+    if (distance > kChaseDistance) return false;
+    const float lead = Math::Clamp01(distance / 7.0f);
+    to += box->Forward() * (lootBox->SpeedMove() * lead);
     to.y = 0;
     const Vector3 direction = Math::SafeNormalize(to);
     if (Math::IsNearlyZero(direction)) return false;

@@ -1,6 +1,8 @@
 #include "game/collectables/SlicingLootBox.h"
 
 #include "engine/anim/Animator.h"
+
+#include <algorithm>
 #include "engine/core/Random.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -9,6 +11,8 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "game/core/LevelManager.h"
+#include "game/grass/FieldData.h"
+#include "game/grass/GrassGenerator.h"
 #include "game/grass/GrassMower.h"
 #include "game/player/CharacterControll.h"
 
@@ -90,7 +94,7 @@ void SlicingLootBox::LateUpdate() {
         if (!home) return;
         if (!_isBusyRotationLoop) StartRoutine(TurnHome());
         RunForward();
-        Vector3 d = home->Position() - node().Position();
+        Vector3 d = HomeCentre() - node().Position();
         d.y = 0;
         if (Math::Magnitude(d) < kHomeDistance) GetWorld().Destroy(&node());
         return;
@@ -98,8 +102,32 @@ void SlicingLootBox::LateUpdate() {
     Move();
 }
 
-bool SlicingLootBox::Probe(const Vector3& direction, float length) const {
+Vector3 SlicingLootBox::HomeCentre() {
+    // The middle of the sector's grass; the sector's own position while the field is unknown.
+    OutsideField(node().Position());
+    if (_hasField) return Vector3((_fieldMin.x + _fieldMax.x) / 2, 0, (_fieldMin.y + _fieldMax.y) / 2);
+    const Node* home = node().Parent();
+    return home ? home->Position() : node().Position();
+}
+
+bool SlicingLootBox::OutsideField(const Vector3& p) {
+    if (!_hasField) {
+        const Node* sector = node().Parent();
+        const GrassGenerator* grass = sector ? sector->GetComponentInChildren<GrassGenerator>() : nullptr;
+        const FieldData* field = grass ? grass->Field.Get() : nullptr;
+        if (!field || field->Params.grassPositions.empty()) return false;
+        const Vector3 a = field->Params.GetPosition(0), b = field->Params.GetPosition(FieldParams::kCellCount - 1);
+        _fieldMin = Vector2(std::min(a.x, b.x), std::min(a.z, b.z));
+        _fieldMax = Vector2(std::max(a.x, b.x), std::max(a.z, b.z));
+        _hasField = true;
+    }
+    return p.x < _fieldMin.x || p.x > _fieldMax.x || p.z < _fieldMin.y || p.z > _fieldMax.y;
+}
+
+bool SlicingLootBox::Probe(const Vector3& direction, float length) {
     const Vector3 origin = node().Position() + Vector3(0, kProbeHeight, 0);
+    // Our sectors lie open to the road: the edge of the field's grass is a wall to a box.
+    if (OutsideField(origin + direction * length)) return true;
     RaycastHit hit;
     if (!Physics::Raycast(origin, direction, hit, length, kAllLayers, QueryTriggerInteraction::Ignore)) return false;
     // The box's own body is not a wall.
@@ -107,6 +135,11 @@ bool SlicingLootBox::Probe(const Vector3& direction, float length) const {
 }
 
 void SlicingLootBox::WallProbe() {
+    // A box pushed out of its field finds its way back in.
+    if (!_isBusyRotationLoop && OutsideField(node().Position())) {
+        StartRoutine(TurnHome());
+        return;
+    }
     Random& random = Random::Global();
     const Vector3 f = node().Forward(), r = node().Right();
     const float lo = static_cast<float>(_rangeDistanceWall.x), hi = static_cast<float>(_rangeDistanceWall.y);
@@ -139,8 +172,7 @@ Routine SlicingLootBox::TurnBy(float degrees) {
 
 Routine SlicingLootBox::TurnHome() {
     _isBusyRotationLoop = true;
-    Node* home = node().Parent();
-    Vector3 to = home ? home->Position() - node().Position() : node().Forward();
+    Vector3 to = HomeCentre() - node().Position();
     to.y = 0;
     const Quaternion from = node().Rotation();
     const Quaternion target = Math::LookRotation(to, Math::kUp, from);

@@ -60,7 +60,11 @@ protected:
     // (and no turn running) starts a turn of 70..99 degrees.
     void WallProbe();
     void RunForward();
-    bool Probe(const Vector3& direction, float length) const;
+    // A wall within `length`, or the probe's end beyond the edge of the box's field.
+    bool Probe(const Vector3& direction, float length);
+    // Outside the grass of the box's field (false while the field is unknown).
+    bool OutsideField(const Vector3& p);
+    Vector3 HomeCentre();
     bool IsBusyRotation() const { return _isBusyRotationLoop; }
 
     Ref<CharacterController> _characterController;
@@ -78,6 +82,8 @@ private:
     bool _isLegacySector = false;
     bool _bursting = false;
     bool _isBusyRotationLoop = false;
+    bool _hasField = false;
+    Vector2 _fieldMin{0}, _fieldMax{0};
 };
 
 class SlicingLootBoxMoney : public SlicingLootBox {
