@@ -52,6 +52,18 @@ Node* BuildConsentWindow(World& world, Interstitial& ads) {
 
 void AddAdsAndAnalytics(World& world) {
     LoadAdsChannels(world);
+    world.Construct("Ads", [&](Node& n) {
+        auto* interstitial = n.AddComponent<Interstitial>();
+        n.AddComponent<Rewarded>();
+        interstitial->_gdprWindow = Ref<Node>(BuildConsentWindow(world, *interstitial));
+        auto* completed = n.AddComponent<IntListener>();
+        completed->SetGameEvent(world.Assets().Find<IntEvent>(channels::kFieldCompleted));
+        completed->Response().AddListener([self = Ref<Interstitial>(interstitial)](const std::int32_t& level) {
+            if (Interstitial* i = self.Get()) i->OnLevelCompleted(level);
+        });
+    });
+    // Registered last, so that it answers a completed field first: the level's finish is
+    // reported before anything the completion sets off.
     world.Construct("Analytics", [&](Node& n) {
         auto* analytics = n.AddComponent<AnaliticEventsHandler>();
         const Ref<AnaliticEventsHandler> self(analytics);
@@ -64,16 +76,6 @@ void AddAdsAndAnalytics(World& world) {
         rate->SetGameEvent(world.Assets().Find<IntEvent>(kRateUsAnswer));
         rate->Response().AddListener([self](const std::int32_t& answer) {
             if (AnaliticEventsHandler* a = self.Get()) a->OnRateUs(answer);
-        });
-    });
-    world.Construct("Ads", [&](Node& n) {
-        auto* interstitial = n.AddComponent<Interstitial>();
-        n.AddComponent<Rewarded>();
-        interstitial->_gdprWindow = Ref<Node>(BuildConsentWindow(world, *interstitial));
-        auto* completed = n.AddComponent<IntListener>();
-        completed->SetGameEvent(world.Assets().Find<IntEvent>(channels::kFieldCompleted));
-        completed->Response().AddListener([self = Ref<Interstitial>(interstitial)](const std::int32_t& level) {
-            if (Interstitial* i = self.Get()) i->OnLevelCompleted(level);
         });
     });
 }

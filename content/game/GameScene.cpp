@@ -1,6 +1,7 @@
 #include "content/game/GameScene.h"
 
 #include "content/ads/AdsContent.h"
+#include "content/ads/BoostersContent.h"
 #include "content/collectables/CollectablesContent.h"
 #include "content/collectables/LootBoxContent.h"
 #include "content/game/GameChannels.h"
@@ -87,6 +88,7 @@ void BuildGameScene(Scene& scene) {
     props::AddShopAndOffers(world);
     inventory::AddInventory(world);
     collectables::BuildLootBoxWindow(world);
+    ads::AddBoostersAndOffers(world);
 }
 
 }  // namespace gr::content

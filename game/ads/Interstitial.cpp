@@ -1,5 +1,6 @@
 #include "game/ads/Interstitial.h"
 
+#include "engine/core/RunReport.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
@@ -48,6 +49,8 @@ int Interstitial::Subscribe(ServiceSignal<A...>& signal, void (Interstitial::*f)
 }
 
 void Interstitial::Start() {
+    for (const char* counter : {"interstitials", "lootboxes", "boosters", "offers"})
+        RunReport::AddSummaryField(counter, [counter] { return std::to_string(RunReport::Counter(counter)); });
     _ads = &Services::Ads();
     const Ref<Interstitial> self(this);
     const int id = _ads->Initialized.Subscribe([self](const SdkConfiguration& config) {
@@ -156,6 +159,7 @@ void Interstitial::OnLoadFailed() {
 }
 
 void Interstitial::OnDisplayed() {
+    RunReport::Increment("interstitials");
     Time::SetTimeScale(0);
     RunOnce(_onInterDisplayed);
 }

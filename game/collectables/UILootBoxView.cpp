@@ -1,5 +1,6 @@
 #include "game/collectables/UILootBoxView.h"
 
+#include "engine/core/RunReport.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
@@ -135,6 +136,7 @@ void UILootBoxRewardHandler::OnRewardShow() {
 
 void UILootBoxRewardHandler::OnReward() {
     StopListening();
+    RunReport::Increment("lootboxes");
     AnaliticEventsHandler::VideoAdsWatch("rewarded", "lootbox", "watched");
     PayToChest();
     if (UIDialogueHandler* h = _handler.Get()) h->Diasable();

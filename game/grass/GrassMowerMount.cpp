@@ -32,6 +32,7 @@ void GrassMowerMount::Update() {
     CharacterControll* character = manager ? manager->Character.Get() : nullptr;
     if (!character) character = GetWorld().FindObjectOfType<CharacterControll>();
     if (!character) return;
+    if (Node* mount = character->GrassCutterMount(); mount && !(_mountCutter && _mountCutter->IsChildOf(mount))) FitMount(*mount);
     Node* head = SawHead(*character);
     if (head == _head.Get() && _cutter) return;
     Fit(*head);
@@ -43,33 +44,45 @@ void GrassMowerMount::Fit(Node& head) {
         _cutter = Ref<Node>(existing);
         return;
     }
+    _cutter = Ref<Node>(AddParts(head, _cutRadius, Vector3(0)));
+}
+
+void GrassMowerMount::FitMount(Node& mount) {
+    if (Node* existing = mount.FindChild("Cutter")) {
+        _mountCutter = Ref<Node>(existing);
+        return;
+    }
+    _mountCutter = Ref<Node>(AddParts(mount, _mountCutRadius, _mountCutterCentre));
+}
+
+Node* GrassMowerMount::AddParts(Node& parent, float radius, const Vector3& centre) {
     World& world = GetWorld();
     // The head sits just above the ground: the sphere's lowest point stays above -1, so its
     // rays count, and its footprint on the grass is a disc of the cutting radius.
-    Node* cutter = world.CreateNode("Cutter", &head);
+    Node* cutter = world.CreateNode("Cutter", &parent);
     cutter->SetLayer(Layers::kCutting);
-    cutter->SetLocalPosition(Vector3(0));
+    cutter->SetLocalPosition(centre);
     auto* sphere = cutter->AddComponent<SphereCollider>();
     sphere->SetTrigger(true);
-    sphere->SetRadius(_cutRadius);
+    sphere->SetRadius(radius);
     // Raised by 0.6 of its radius: the lowest point stays well above -1 as the saw grows.
-    sphere->SetCenter(Vector3(0, 0.6f * _cutRadius, 0));
+    sphere->SetCenter(Vector3(0, 0.6f * radius, 0));
     cutter->AddComponent<GrassMower>();
-    _cutter = Ref<Node>(cutter);
 
-    Node* edge = world.CreateNode("GrassParticles", &head);
-    edge->SetLocalPosition(Vector3(0));
+    Node* edge = world.CreateNode("GrassParticles", &parent);
+    edge->SetLocalPosition(centre);
     const int count = _markers < 3 ? 3 : _markers;
     for (int i = 0; i < count; ++i) {
         Node* m = world.CreateNode("Edge" + std::to_string(i), edge);
-        const float x = -_cutRadius + 2 * _cutRadius * static_cast<float>(i) / static_cast<float>(count - 1);
+        const float x = -radius + 2 * radius * static_cast<float>(i) / static_cast<float>(count - 1);
         // Markers alternate a little in depth so the edge triangles have some area to emit from.
-        m->SetLocalPosition(Vector3(x, 0, _cutRadius + _markerAhead + (i % 2 ? 0.15f : 0.0f)));
+        m->SetLocalPosition(Vector3(x, 0, radius + _markerAhead + (i % 2 ? 0.15f : 0.0f)));
     }
     auto* particles = edge->AddComponent<GrassMowingParticles>();
     particles->_particleTemplate = _particleTemplate;
     particles->_normalOffset = _normalOffset;
     particles->_particlesPerTriangle = _particlesPerTriangle;
+    return cutter;
 }
 
 }  // namespace gr
