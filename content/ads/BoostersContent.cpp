@@ -43,10 +43,10 @@ Node* BuildBoosterDialogue(Builder& b, UIBoosterHandler& booster) {
     b.Img(b.Rect(&art->node(), "Hub", Vector2(0.5f), Vector2(50, 50), Vector2(-120, -90)), b.s.circle, Palette::kGrey);
     b.Img(b.Rect(&art->node(), "FrontWheel", Vector2(0.5f), Vector2(90, 90), Vector2(140, -100)), b.s.circle, Colors::FromHex(0x2B2F33));
     b.Img(b.Rect(&art->node(), "FrontHub", Vector2(0.5f), Vector2(34, 34), Vector2(140, -100)), b.s.circle, Palette::kGrey);
-    auto* body = b.Label(b.Rect(w.panel, "Body", Vector2(0.5f, 1), Vector2(760, 150), Vector2(0, -600)),
+    auto* body = b.Label(b.Rect(w.panel, "Body", Vector2(0.5f, 1), Vector2(760, 150), Vector2(0, -580)),
                          "Watch a short video and ride a mower that cuts a wide strip for 30 seconds!", 40, Palette::kInkSoft, FontStyle::Normal);
     body->lineSpacing = 1.1f;
-    auto* time = b.Title(b.Rect(w.panel, "Time", Vector2(0.5f, 1), Vector2(300, 80), Vector2(0, -710)), "30 s", 60, Palette::kOutline);
+    auto* time = b.Title(b.Rect(w.panel, "Time", Vector2(0.5f, 1), Vector2(150, 80), Vector2(0, -680)), "30 s", 60, Palette::kOutline);
     time->color = Colors::FromHex(0xFFD93B);
     auto* handler = w.root->AddComponent<UIBoosterDialogueHandler>();
     handler->_dialogueHandler = Ref<UIDialogueHandler>(w.handler);
@@ -81,16 +81,17 @@ Node* BuildBoosterDialogue(Builder& b, UIBoosterHandler& booster) {
 // The booster panel: a round mower button at the right edge, and the running badge with the
 // seconds left in its place while the booster runs.
 UIBoosterHandler* BuildBoosterPanel(Builder& b, Node* canvas) {
-    auto* rt = b.Rect(canvas, "BoosterPanel", Vector2(1, 0.62f), Vector2(210, 210), Vector2(-10, 0), Vector2(1, 0.5f));
+    // 180 wide: hidden 200 to the right of its place, it is wholly off the screen.
+    auto* rt = b.Rect(canvas, "BoosterPanel", Vector2(1, 0.62f), Vector2(180, 180), Vector2(-10, 0), Vector2(1, 0.5f));
     auto* booster = rt->node().AddComponent<UIBoosterHandler>();
     booster->_rect = Ref<RectTransform>(rt);
     booster->_boosterEvent = Ref<BoolEvent>(b.world.Assets().Find<BoolEvent>(player::kBoosterChannel));
-    Button* activate = b.ChunkyButton(&rt->node(), "Activate", "", Vector2(0.5f), Vector2(190, 190), Vector2(0), Palette::kOrange, Palette::kOrangeDark);
-    b.Img(b.Rect(activate->node().FindChild("Face"), "Icon", Vector2(0.5f), Vector2(120, 80), Vector2(0, 14)), b.s.panel, Palette::kGreen, true);
-    b.Img(b.Rect(activate->node().FindChild("Face"), "WheelA", Vector2(0.5f), Vector2(54, 54), Vector2(-34, -26)), b.s.circle, Palette::kInk);
-    b.Img(b.Rect(activate->node().FindChild("Face"), "WheelB", Vector2(0.5f), Vector2(40, 40), Vector2(40, -30)), b.s.circle, Palette::kInk);
-    b.AdBadge(&activate->node(), Vector2(-20, 70));
-    Button* running = b.ChunkyButton(&rt->node(), "Running", "30", Vector2(0.5f), Vector2(190, 190), Vector2(0), Palette::kGreen, Palette::kGreenDark);
+    Button* activate = b.ChunkyButton(&rt->node(), "Activate", "", Vector2(0.5f), Vector2(170, 170), Vector2(0), Palette::kOrange, Palette::kOrangeDark);
+    b.Img(b.Rect(activate->node().FindChild("Face"), "Icon", Vector2(0.5f), Vector2(104, 70), Vector2(8, 6)), b.s.panel, Palette::kGreen, true);
+    b.Img(b.Rect(activate->node().FindChild("Face"), "WheelA", Vector2(0.5f), Vector2(48, 48), Vector2(-24, -30)), b.s.circle, Palette::kInk);
+    b.Img(b.Rect(activate->node().FindChild("Face"), "WheelB", Vector2(0.5f), Vector2(36, 36), Vector2(44, -34)), b.s.circle, Palette::kInk);
+    b.AdBadge(&activate->node(), Vector2(34, 52));
+    Button* running = b.ChunkyButton(&rt->node(), "Running", "30", Vector2(0.5f), Vector2(170, 170), Vector2(0), Palette::kGreen, Palette::kGreenDark);
     running->interactable = false;
     booster->_text = Ref<Text>(running->node().GetComponentInChildren<Text>());
     booster->_buttons = {Ref<Button>(running), Ref<Button>(activate)};

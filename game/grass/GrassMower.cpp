@@ -1,5 +1,7 @@
 #include "game/grass/GrassMower.h"
 
+#include "engine/core/RunReport.h"
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/World.h"
@@ -38,7 +40,8 @@ void GrassMower::LateUpdate() {
     FieldData* field = manager ? manager->CurrentField() : nullptr;
     Collider* collider = _collider.Get();
     if (!field || !collider || !collider->InWorld()) return;
-    Mow(*field, *collider, true);
+    const int cut = Mow(*field, *collider, true);
+    if (cut > 0 && !_reportCounter.empty()) RunReport::Increment(_reportCounter, cut);
 }
 
 void GrassMowerTMP::Start() {

@@ -9,6 +9,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
+#include <string>
 #include <vector>
 
 namespace gr {
@@ -27,6 +28,8 @@ public:
 
     int ExecutionOrder() const override { return kExecutionOrder; }
     Collider* GetCollider() const { return _collider.Get(); }
+    // When set, the cells this mower cuts are counted in the run's report under this name.
+    std::string _reportCounter;
 
     // Cuts the cells of `field` under `collider`; returns how many were cut.
     static int Mow(FieldData& field, const Collider& collider, bool heightTest);

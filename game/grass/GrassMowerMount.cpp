@@ -1,5 +1,6 @@
 #include "game/grass/GrassMowerMount.h"
 
+#include "engine/core/RunReport.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
@@ -53,6 +54,9 @@ void GrassMowerMount::FitMount(Node& mount) {
         return;
     }
     _mountCutter = Ref<Node>(AddParts(mount, _mountCutRadius, _mountCutterCentre));
+    // The run's summary tells how much the ride-on mower mowed.
+    if (auto* mower = _mountCutter->GetComponent<GrassMower>()) mower->_reportCounter = "mower_cells";
+    RunReport::AddSummaryField("mower_cells", [] { return std::to_string(RunReport::Counter("mower_cells")); });
 }
 
 Node* GrassMowerMount::AddParts(Node& parent, float radius, const Vector3& centre) {

@@ -64,6 +64,7 @@ TEST(SoakAds, TenFieldsWithAdsLootBoxesAndBoostersReportInOrder) {
     EXPECT_GT(SummaryValue(output, "interstitials"), 0);
     EXPECT_GT(SummaryValue(output, "lootboxes"), 0);
     EXPECT_GT(SummaryValue(output, "boosters"), 0);
+    EXPECT_GT(SummaryValue(output, "mower_cells"), 0) << "the ride-on mower of the booster mows";
     EXPECT_THAT(output, ::testing::HasSubstr("progress: field 10 completed"));
 
     std::ifstream in(dir.Path() / "analytics.jsonl");
