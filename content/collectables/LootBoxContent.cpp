@@ -116,27 +116,21 @@ Node* BuildCreature(World& w, Node& root, const BoxLook& look) {
     bodyNode->SetLocalPosition(Vector3(0, 0.62f, 0));
     Visual(w, bodyNode, "Chest", Primitives::Box(Vector3(1.1f, 0.75f, 0.9f)), body, Vector3(0, 0, 0));
     Visual(w, bodyNode, "Lid", Primitives::Box(Vector3(1.2f, 0.28f, 1.0f)), trim, Vector3(0, 0.5f, 0));
-    Visual(w, bodyNode, "Band", Primitives::Box(Vector3(0.22f, 0.8f, 0.95f)), trim, Vector3(0, 0, 0.01f));
+    // Few parts: many boxes run on the road at once.
     Visual(w, bodyNode, "Lock", Primitives::Box(Vector3(0.2f, 0.22f, 0.1f)), Lit(Colors::FromHex(0xffd93b), Color(0.3f, 0.24f, 0, 1)),
            Vector3(0, 0.25f, 0.5f));
-    for (int side : {-1, 1}) {
-        Visual(w, bodyNode, "Eye", Primitives::Sphere(0.12f, 12, 8), white, Vector3(0.3f * side, 0.08f, 0.44f));
-        Visual(w, bodyNode, "Pupil", Primitives::Sphere(0.06f, 10, 6), dark, Vector3(0.3f * side, 0.08f, 0.54f));
-    }
+    (void)white;
+    for (int side : {-1, 1}) Visual(w, bodyNode, "Eye", Primitives::Sphere(0.1f, 12, 8), dark, Vector3(0.3f * side, 0.05f, 0.45f));
     if (look.star) {
         const MaterialPtr gold = Lit(Colors::FromHex(0xffd93b), Color(0.35f, 0.28f, 0.02f, 1));
-        Visual(w, bodyNode, "StarA", Primitives::Cylinder(0.3f, 0.08f, 5), gold, Vector3(0, 0.72f, 0));
-        Visual(w, bodyNode, "StarB", Primitives::Cylinder(0.18f, 0.12f, 5), gold, Vector3(0, 0.74f, 0), Vector3(0, 36, 0));
-        for (int side : {0, 1}) {
-            Node* wing = w.CreateNode("Wing" + std::to_string(side), bodyNode);
-            wing->SetLocalPosition(Vector3(side ? 0.58f : -0.58f, 0.3f, -0.1f));
-            Visual(w, wing, "Feather", Primitives::Box(Vector3(0.6f, 0.06f, 0.4f)), white, Vector3(side ? 0.3f : -0.3f, 0, 0));
-        }
+        Visual(w, bodyNode, "Star", Primitives::Cylinder(0.3f, 0.1f, 5), gold, Vector3(0, 0.72f, 0));
+        for (int side : {0, 1})
+            Visual(w, bodyNode, ("Wing" + std::to_string(side)).c_str(), Primitives::Box(Vector3(0.6f, 0.06f, 0.4f)), Lit(Colors::FromHex(0xffffff)),
+                   Vector3(side ? 0.85f : -0.85f, 0.3f, -0.1f));
     }
     for (int i = 0; i < 4; ++i) {
-        Node* leg = w.CreateNode("Leg" + std::to_string(i), model);
-        leg->SetLocalPosition(Vector3(i % 2 ? 0.36f : -0.36f, 0.42f, i < 2 ? 0.28f : -0.28f));
-        Visual(w, leg, "Shin", Primitives::Capsule(0.1f, 0.42f, 10, 3), dark, Vector3(0, -0.2f, 0));
+        Visual(w, model, ("Leg" + std::to_string(i)).c_str(), Primitives::Capsule(0.1f, 0.42f, 10, 3), dark,
+               Vector3(i % 2 ? 0.36f : -0.36f, 0.22f, i < 2 ? 0.28f : -0.28f));
     }
     auto* animator = model->AddComponent<Animator>();
     animator->controller = Ref<AnimatorController>(LootBoxController(w, look.star));
@@ -149,8 +143,7 @@ Node* BuildBurst(World& w, Node& root, const BoxLook& look) {
     const MaterialPtr body = Lit(look.body), trim = Lit(look.trim);
     Visual(w, burst, "Lid", Primitives::Box(Vector3(1.2f, 0.2f, 1.0f)), trim, Vector3(0.9f, 0.1f, 0.4f), Vector3(0, 35, 12));
     Visual(w, burst, "PlankA", Primitives::Box(Vector3(1.0f, 0.12f, 0.35f)), body, Vector3(-0.8f, 0.06f, 0.2f), Vector3(0, -20, 0));
-    Visual(w, burst, "PlankB", Primitives::Box(Vector3(0.9f, 0.12f, 0.35f)), body, Vector3(0.1f, 0.06f, -0.9f), Vector3(0, 60, 0));
-    Visual(w, burst, "PlankC", Primitives::Box(Vector3(0.7f, 0.12f, 0.3f)), body, Vector3(-0.3f, 0.06f, 0.9f), Vector3(0, 110, 0));
+
     auto* sphere = burst->AddComponent<SphereCollider>();
     sphere->SetRadius(1.0f);
     sphere->SetTrigger(true);

@@ -8,6 +8,19 @@
 
 namespace gr {
 
+// The loot boxes' own random stream, seeded from the run's seed: what the boxes draw (the
+// iterator's start, where a box goes, its probes and turns) leaves every other draw of the run
+// as it would be without them.
+inline Random& LootBoxRandom() {
+    static std::uint64_t seed = ~Random::GlobalSeed();
+    static Random random;
+    if (seed != Random::GlobalSeed()) {
+        seed = Random::GlobalSeed();
+        random.Seed(seed * 0x9E3779B97F4A7C15ULL + 0x10070B0ULL);
+    }
+    return random;
+}
+
 template <class T>
 class LootBoxIterator {
 public:
@@ -41,7 +54,7 @@ public:
     }
     void RandomCurrent() {
         if (_elements.empty()) return;
-        _currentIndex = Random::Global().Range(0, Count());
+        _currentIndex = LootBoxRandom().Range(0, Count());
     }
 
 private:

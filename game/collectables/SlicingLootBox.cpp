@@ -1,5 +1,7 @@
 #include "game/collectables/SlicingLootBox.h"
 
+#include "game/collectables/LootBoxIterator.h"
+
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
@@ -140,7 +142,7 @@ void SlicingLootBox::WallProbe() {
         StartRoutine(TurnHome());
         return;
     }
-    Random& random = Random::Global();
+    Random& random = LootBoxRandom();
     const Vector3 f = node().Forward(), r = node().Right();
     const float lo = static_cast<float>(_rangeDistanceWall.x), hi = static_cast<float>(_rangeDistanceWall.y);
     const bool wall = Probe(f, random.Range(lo, hi)) || Probe(r, random.Range(lo, hi)) || Probe(-r, random.Range(lo, hi));

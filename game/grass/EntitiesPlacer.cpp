@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
+#include "game/collectables/LootBoxIterator.h"
 #include "game/core/LevelManager.h"
 
 namespace gr {
@@ -38,9 +39,10 @@ void EntitiesPlacer::Fill() {
     }
 }
 
-void EntitiesPlacer::SpawnEntity(const Group& group, const Template& prefab) {
+void EntitiesPlacer::SpawnEntity(const Group& group, const Template& prefab) { SpawnEntity(group, prefab, Random::Global()); }
+
+void EntitiesPlacer::SpawnEntity(const Group& group, const Template& prefab, Random& random) {
     if (group.empty()) return;
-    Random& random = Random::Global();
     Node* holder = group[random.Range(0, static_cast<int>(group.size()))].Get();
     if (!holder) return;
     const Quaternion turn = Math::AngleAxis(random.Range(0.0f, 360.0f), Math::kUp);
@@ -59,7 +61,7 @@ void LootBoxPlacer::Fill() {
     if (_levelSector == 6) {
         for (const Group& g : _placeHolders) {
             if (g.empty()) continue;
-            if (const Template* box = NextLootBox()) SpawnEntity(g, *box);
+            if (const Template* box = NextLootBox()) SpawnEntity(g, *box, LootBoxRandom());
             return;
         }
         return;
@@ -68,7 +70,7 @@ void LootBoxPlacer::Fill() {
     for (const Group& g : _placeHolders) {
         if (g.empty()) continue;
         if (random.Value() < _spawnRate) {
-            if (const Template* box = NextLootBox()) SpawnEntity(g, *box);
+            if (const Template* box = NextLootBox()) SpawnEntity(g, *box, LootBoxRandom());
             return;
         }
     }

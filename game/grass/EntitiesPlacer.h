@@ -11,6 +11,7 @@
 namespace gr {
 
 class Node;
+class Random;
 
 class EntitiesPlacer : public Component {
 public:
@@ -23,6 +24,8 @@ public:
     // Spawns a template at a random placeholder of the group, turned by a random angle about
     // the vertical, as a child of the placer's parent node. Empty groups spawn nothing.
     void SpawnEntity(const Group& group, const Template& prefab);
+    // The same with the draws taken from `random`.
+    void SpawnEntity(const Group& group, const Template& prefab, Random& random);
     void Clear();
 
     int LevelSector() const { return _levelSector; }

@@ -10,6 +10,7 @@
 #include "game/grass/FieldData.h"
 #include "game/grass/GrassGenerator.h"
 #include "game/player/CharacterControll.h"
+#include "game/collectables/SlicingLootBox.h"
 #include "game/vehicles/HayTruck.h"
 #include "game/world/Crossroad.h"
 #include "game/world/Rodent.h"
@@ -94,7 +95,21 @@ TEST_F(WorldLifeSceneTest, ThirtyFieldsWithCrossroadsTrucksAndRodents) {
         }
         character->node().SetPosition(sector->Position() + Vector3(3, 0, 0));
         Step(world, 2);
-        const WorldLifeMonitor::Figures f = WorldLifeMonitor::Measure(world);
+        WorldLifeMonitor::Figures f = WorldLifeMonitor::Measure(world);
+        // Loot boxes run in their sectors until they get home or the sector is used again: at
+        // most one a sector of the chain. They are counted apart.
+        std::size_t boxes = 0;
+        for (SlicingLootBox* box : world.FindObjectsOfType<SlicingLootBox>(true)) {
+            ++boxes;
+            std::vector<Node*> stack{&box->node()};
+            while (!stack.empty()) {
+                Node* n = stack.back();
+                stack.pop_back();
+                --f.nodes;
+                for (auto& c : n->Children()) stack.push_back(c.get());
+            }
+        }
+        EXPECT_LE(boxes, 15u) << "field " << i + 1;
         EXPECT_EQ(f.badPositions, 0u) << f.firstBad;
         if (i == 4) firstNodes = f.nodes;
         maxSequences = std::max(maxSequences, f.sequences);
