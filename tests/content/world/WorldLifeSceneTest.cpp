@@ -114,7 +114,8 @@ TEST_F(WorldLifeSceneTest, ThirtyFieldsWithCrossroadsTrucksAndRodents) {
         if (i == 4) firstNodes = f.nodes;
         maxSequences = std::max(maxSequences, f.sequences);
         // Stars and pickups in flight come and go; nothing piles up.
-        if (i > 4) EXPECT_LE(f.nodes, firstNodes + 300) << "field " << i + 1;
+        // (The loot-box window, reward packs and offers come and go too: 400 of headroom.)
+        if (i > 4) EXPECT_LE(f.nodes, firstNodes + 400) << "field " << i + 1;
     }
     EXPECT_GE(placed.values.size(), 4u);  // before levels 8, 15, 22 and 29
     EXPECT_GE(reached.values.size(), 3u);
