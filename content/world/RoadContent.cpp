@@ -2,6 +2,10 @@
 // pedestrians (a skater, a shopper with a trolley, a courier with a box, a stroller), both kept
 // under the camera by followers, and their schedulers.
 #include "content/player/PlayerParts.h"
+#include "content/sounds/SoundSets.h"
+#include "engine/audio/AudioSource.h"
+#include "game/ui/AudioClipsData.h"
+#include "game/ui/LevelSoundsHandler.h"
 #include "content/world/RoadLayout.h"
 #include "content/world/WorldAnimations.h"
 #include "content/world/WorldContent.h"
@@ -137,7 +141,17 @@ Node* Car(World& w, Node& parent, const char* name, const CarLook& look, bool bo
     auto* solid = root->AddComponent<BoxCollider>();
     solid->SetSize(Vector3(2, 1.6f, look.length));
     solid->SetCenter(Vector3(0, 0.9f, 0));
+    // The engine hums from the car itself, fading with distance.
+    auto* engine = root->AddComponent<AudioSource>();
+    engine->PlayOnAwake = false;
+    engine->Spatial = true;
+    engine->MinDistance = 6;
+    engine->MaxDistance = 60;
+    auto* hum = root->AddComponent<LoopedSoundVolumeHandler>();
+    LoadSoundSets(w);
+    hum->clipsData = Ref<AudioClipsData>(FindSoundSet(w, "engine"));
     auto* car = root->AddComponent<TrafficCar>();
+    car->soundHandler = Ref<LoopedSoundVolumeHandler>(hum);
     car->_isSinAnimation = bob;
     car->_speed = 9;
     car->_maxSpeed = 11;

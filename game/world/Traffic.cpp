@@ -1,6 +1,7 @@
 #include "game/world/Traffic.h"
 
 #include "engine/audio/AudioSource.h"
+#include "game/ui/LevelSoundsHandler.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -97,10 +98,14 @@ Routine Traffic::Schedule() {
 
 // --- road car ---------------------------------------------------------------------------------
 
+void TrafficCar::Start() {
+    if (LoopedSoundVolumeHandler* s = soundHandler.Get()) s->Initialize();
+}
+
 void TrafficCar::OnEnable() {
     _currentSpeed = _speed;
     isStoped = false;
-    if (AudioSource* s = soundHandler.Get()) s->SetVolume(0);
+    if (LoopedSoundVolumeHandler* s = soundHandler.Get()) s->SetVolume(0);
 }
 
 void TrafficCar::Update() {
@@ -130,7 +135,7 @@ void TrafficCar::Update() {
         _currentSpeed += dt * _acceleration;
     }
     _currentSpeed = Math::Clamp(_currentSpeed, 0.0f, _maxSpeed);
-    if (AudioSource* s = soundHandler.Get()) s->SetVolume(_maxSpeed > 0 ? _currentSpeed / _maxSpeed : 0.0f);
+    if (LoopedSoundVolumeHandler* s = soundHandler.Get()) s->SetVolume(_maxSpeed > 0 ? _currentSpeed / _maxSpeed : 0.0f);
 }
 
 }  // namespace gr

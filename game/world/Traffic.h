@@ -25,6 +25,7 @@
 namespace gr {
 
 class AudioSource;
+class LoopedSoundVolumeHandler;
 class Camera;
 class Collider;
 class FrustumPlanes;
@@ -90,13 +91,15 @@ public:
     Vector3 _triggerCenter{0};
     int _triggerMask = WorldLayers::Mask(WorldLayers::kTraffic) | WorldLayers::Mask(WorldLayers::kSaw);
     Ref<VoidEvent> onStop;
-    Ref<AudioSource> soundHandler;
+    // The engine's hum, louder the faster the car goes.
+    Ref<LoopedSoundVolumeHandler> soundHandler;
     Vector3 targetScale{0.95f, 1.1f, 0.95f};
 
     float CurrentSpeed() const { return _currentSpeed; }
     bool IsStoped() const { return isStoped; }
 
     void OnEnable() override;
+    void Start() override;
     void Update() override;
 
 private:

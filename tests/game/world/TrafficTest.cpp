@@ -8,6 +8,10 @@
 #include "game/grass/FrustumCulling.h"
 #include "game/player/CharacterControll.h"
 #include "game/world/Traffic.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "game/ui/AudioClipsData.h"
+#include "game/ui/LevelSoundsHandler.h"
 
 #include <gmock/gmock.h>
 
@@ -119,7 +123,17 @@ TEST_F(TrafficTest, ACarBrakesBehindAnObstacleAndSpeedsUpOnceTheWayIsClear) {
     stopped->RegisterListener(&stops);
     Node* n = world.CreateNode("Car");
     n->SetRotation(Math::AngleAxis(-90, Math::kUp));
+    // The engine's hum, its volume the car's share of its top speed.
+    auto* hum = world.Assets().Create<AudioClipsData>("Hum");
+    auto* clip = world.Assets().Create<AudioClip>("hum");
+    clip->SetSamples(std::vector<float>(2205, 0.1f), 22050);
+    hum->_audioClips.emplace_back(clip);
+    auto* engine = n->AddComponent<AudioSource>();
+    engine->PlayOnAwake = false;
+    auto* looped = n->AddComponent<LoopedSoundVolumeHandler>();
+    looped->clipsData = Ref<AudioClipsData>(hum);
     auto* c = n->AddComponent<TrafficCar>();
+    c->soundHandler = Ref<LoopedSoundVolumeHandler>(looped);
     c->_speed = 12;
     c->_maxSpeed = 12;
     c->_triggerSize = Vector3(2, 2, 2);
@@ -132,14 +146,19 @@ TEST_F(TrafficTest, ACarBrakesBehindAnObstacleAndSpeedsUpOnceTheWayIsClear) {
     for (int i = 0; i < 120; ++i) {
         block->SetPosition(n->Position() + Vector3(-3, 1, 0));
         Step(world);
+        if (i == 30) EXPECT_NEAR(engine->Volume(), c->CurrentSpeed() / 12, 1e-5f);
         if (i == 72) EXPECT_FLOAT_EQ(c->CurrentSpeed(), 0.0f);  // 12 at 10 per s² is gone after 1.2 s
     }
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_TRUE(engine->Loop());
+    EXPECT_FLOAT_EQ(engine->Volume(), 0.0f);  // standing still: silent
     EXPECT_FLOAT_EQ(c->CurrentSpeed(), 0.0f);
     EXPECT_EQ(stops.values.size(), 1u);
     EXPECT_TRUE(c->IsStoped());
     block->SetPosition(Vector3(500, 0, 0));
     Step(world, 30);
     EXPECT_NEAR(c->CurrentSpeed(), 5.0f, 0.2f);
+    EXPECT_NEAR(engine->Volume(), 5.0f / 12, 0.02f);
     EXPECT_FALSE(c->IsStoped());
 }
 
