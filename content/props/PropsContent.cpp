@@ -1,5 +1,10 @@
 #include "content/props/PropsContent.h"
 
+#include "content/sounds/SoundSets.h"
+#include "engine/audio/AudioSource.h"
+#include "game/ui/AudioClipsData.h"
+#include "game/ui/BeamLightHandler.h"
+
 #include "content/collectables/CollectablesContent.h"
 #include "content/player/PlayerContent.h"
 #include "content/player/PlayerParts.h"
@@ -27,6 +32,7 @@
 #include "game/vehicles/Garages.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace gr::content::props {
 
@@ -314,6 +320,42 @@ namespace {
 
 // The garage house, its door facing -z: walls, a pitched roof, beams round the opening, and a
 // ribbed door hanging from its top edge.
+// Light out of an open garage: a pool on the ground in front of the door, brightest at the
+// opening and fading out towards the road.
+TexturePtr BeamTexture() {
+    constexpr int kW = 8, kH = 64;
+    auto tex = Texture2D::Create(kW, kH);
+    tex->name = "GarageBeam";
+    tex->SetWrap(WrapMode::Clamp);
+    std::vector<Color> px(static_cast<std::size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const float v = (y + 0.5f) / kH;
+            const float edge = std::sin(std::numbers::pi_v<float> * (x + 0.5f) / kW);
+            px[static_cast<std::size_t>(y) * kW + x] = Color(1, 1, 1, v * v * (0.6f + 0.4f * edge));
+        }
+    tex->SetPixels(px);
+    tex->Apply();
+    return tex;
+}
+
+void AddDoorLightAndSound(Node& root, bool beam) {
+    World& w = root.GetWorld();
+    GarageDoor* door = root.GetComponent<GarageDoor>();
+    if (!door) return;
+    auto* source = root.AddComponent<AudioSource>();
+    source->PlayOnAwake = false;
+    source->Spatial = true;
+    source->MinDistance = 8;
+    source->MaxDistance = 60;
+    LoadSoundSets(w);
+    door->_doorSound = Ref<AudioClipsData>(FindSoundSet(w, "door"));
+    if (!beam) return;
+    Node* pool = Glow(w, root, "Beam", Primitives::Plane(Vector2(5.0f, 4.0f)), Color(1.0f, 0.93f, 0.65f, 0.55f), Vector3(0, 0.16f, -5.0f));
+    pool->GetComponent<MeshRenderer>()->GetSharedMaterial()->SetMainTexture(BeamTexture());
+    door->_beam = Ref<BeamLightHandler>(pool->AddComponent<BeamLightHandler>());
+}
+
 void BuildGarageHouse(Node& root, const Color& doorColor, const Color& roofColor) {
     World& w = root.GetWorld();
     Node* house = w.CreateNode("House", &root);
@@ -517,6 +559,7 @@ Ref<Template> GarageTemplate(World& world, int kind) {
         w.CreateNode("CarSpot", &root)->SetLocalPosition(Vector3(0, 0, 0.6f));
         if (kind == 0) {
             BuildGarageHouse(root, Colors::FromHex(0x6fa8dc), kRoof);
+            AddDoorLightAndSound(root, false);
             auto* normal = root.AddComponent<GarageNormalHandler>();
             normal->_bonusCratePrefab = CrateTemplate(w, true);
             normal->_bonusCrateSpawnChance = 0.5f;
@@ -526,11 +569,13 @@ Ref<Template> GarageTemplate(World& world, int kind) {
             for (int i = 0; i < 6; ++i)
                 Part(w, root, "Stripe", Primitives::Box(Vector3(0.45f, 0.5f, 0.06f)), i % 2 ? Colors::FromHex(0x222222) : kGold,
                      Vector3(-2.5f + i, 3.1f, -3.28f), Vector3(0, 0, 30));
+            AddDoorLightAndSound(root, true);
             auto* booster = root.AddComponent<GarageBoosterHandler>();
             booster->_garbageList = {PileTemplate(w, 0), PileTemplate(w, 1)};
             booster->_carBoosterPrefab = CarTemplate(w);
         } else {
             BuildGarageHouse(root, kPurple, Colors::FromHex(0x6a3fa0));
+            AddDoorLightAndSound(root, true);
             auto* loot = root.AddComponent<GarageLootHandler>();
             loot->_advCoinPrefab = CoinSignTemplate(w);
             loot->_mysticLightPrefab = MysticLightTemplate(w);

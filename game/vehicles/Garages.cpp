@@ -1,5 +1,9 @@
 #include "game/vehicles/Garages.h"
 
+#include "engine/audio/AudioSource.h"
+#include "game/ui/AudioClipsData.h"
+#include "game/ui/BeamLightHandler.h"
+
 #include "engine/core/Random.h"
 #include "engine/core/RunReport.h"
 #include "engine/physics/CharacterController.h"
@@ -43,6 +47,14 @@ constexpr float kSoon = 1e-4f;
 void GarageDoor::SetTrigger(const std::string& name) {
     Node* door = _door.Get();
     _last = name;
+    if (BeamLightHandler* beam = _beam.Get()) beam->OnDoorOpening();
+    // A door that moves is heard; one that is simply open is not.
+    if (name != "DoorStaticOpen")
+        if (AudioSource* source = GetComponent<AudioSource>())
+            if (AudioClipsData* set = _doorSound.Get()) {
+                float volume = 0;
+                if (AudioClip* clip = set->GetClipWithVolume(volume)) source->PlayOneShot(clip, volume);
+            }
     if (!door) return;
     if (!_captured) {
         _captured = true;
@@ -62,6 +74,10 @@ void GarageDoor::SetTrigger(const std::string& name) {
         _move = StartRoutine(Move(_closedPosition - Vector3(0, _hingeHeight - 0.08f, 0), _closedRotation * Math::AngleAxis(90, Math::kRight),
                                   kMoveTime * 0.7f, true));
     }
+}
+
+void GarageDoor::OnDisable() {
+    if (BeamLightHandler* beam = _beam.Get()) beam->OnDoorClosing();
 }
 
 Routine GarageDoor::Move(Vector3 position, Quaternion rotation, float time, bool falling) {

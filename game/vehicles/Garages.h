@@ -25,6 +25,8 @@
 namespace gr {
 
 class AdMediation;
+class AudioClipsData;
+class BeamLightHandler;
 class Collider;
 class CrateInteruction;
 class LootBoxField;
@@ -37,12 +39,18 @@ class GarageDoor : public Component {
 public:
     static constexpr float kMoveTime = 0.6f;
     Ref<Node> _door;
+    // The light beam over the opening (it slides in when the door opens) and the door's sound,
+    // played on this node's audio source when the door moves.
+    Ref<BeamLightHandler> _beam;
+    Ref<AudioClipsData> _doorSound;
     // How high the hinge at the door's top edge stands over the floor.
     float _hingeHeight = 2.9f;
     // The closed pose is the door's pose when first moved; open swings it up and in, a fall
     // drops it forward onto the ground.
     void SetTrigger(const std::string& name);
     const std::string& LastTrigger() const { return _last; }
+
+    void OnDisable() override;
 
 private:
     Routine Move(Vector3 position, Quaternion rotation, float time, bool falling);

@@ -17,6 +17,11 @@
 #include "game/ui/UIFPSCount.h"
 #include "game/ui/UIFlareHandler.h"
 #include "game/ui/UISpin.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "game/ui/AudioClipsData.h"
+#include "game/vehicles/Garages.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +220,43 @@ TEST(UIFPSCount, ShowsTheAverageOfSixteenFrameRatesRoundedHalfToEven) {
         EXPECT_EQ(fps->Shown(), c.shown) << c.what;
         EXPECT_EQ(text->text, std::to_string(c.shown)) << c.what;
     }
+}
+
+TEST(GarageDoor, LetsItsBeamOutWhenItOpensAndIsHeardWhenItMoves) {
+    World w;
+    auto* clip = w.Assets().Create<AudioClip>("door_roll");
+    clip->SetSamples(std::vector<float>(2205, 0.1f), 22050);
+    auto* set = w.Assets().Create<AudioClipsData>("door");
+    set->_audioClips.emplace_back(clip);
+    std::vector<PlayedSound> played;
+    w.System<AudioSystem>().RecordInto(&played);
+    struct Case {
+        const char* trigger;
+        bool heard;
+    };
+    for (const Case& c : {Case{"DoorStaticOpen", false}, Case{"DoorFall", true}, Case{"DoorOpen", true}}) {
+        played.clear();
+        Node* garage = w.CreateNode("Garage");
+        Node* hinge = w.CreateNode("Door", garage);
+        Node* pool = w.CreateNode("Beam", garage);
+        pool->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
+        auto* beam = pool->AddComponent<BeamLightHandler>();
+        garage->AddComponent<AudioSource>()->PlayOnAwake = false;
+        auto* door = garage->AddComponent<GarageDoor>();
+        door->_door = Ref<Node>(hinge);
+        door->_beam = Ref<BeamLightHandler>(beam);
+        door->_doorSound = Ref<AudioClipsData>(set);
+        Step(w, 1, kDt);
+        door->SetTrigger(c.trigger);
+        Step(w, 70, kDt);
+        EXPECT_TRUE(beam->IsPulsing()) << c.trigger << ": the light is out once the door is open";
+        EXPECT_EQ(!played.empty(), c.heard) << c.trigger;
+        // A garage taken away puts its light back.
+        garage->SetActive(false);
+        EXPECT_FALSE(beam->IsPulsing()) << c.trigger;
+        w.Destroy(garage);
+    }
+    w.System<AudioSystem>().RecordInto(nullptr);
 }
 
 }  // namespace
