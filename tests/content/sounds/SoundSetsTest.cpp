@@ -86,7 +86,15 @@ TEST(SoundDesign, EverySetIsBalancedAgainstTheMowingLoopAndBelowFullScale) {
     }
 }
 
-using SoundsInTheGame = CoreTest;
+// The game scene writes its analytics and store into a folder of its own.
+class SoundsInTheGame : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        Application::SetDataPath(dir.Str());
+    }
+    TempDir dir;
+};
 
 TEST_F(SoundsInTheGame, AFieldOfTheGameScenePlaysStepsRewardsAndTheCompletion) {
     content::RegisterContent();
