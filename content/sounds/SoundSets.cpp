@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
+#include "game/ads/AdClosedRelay.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventListener.h"
 #include "game/ui/AudioClipsData.h"
@@ -108,7 +109,10 @@ AudioClipsData* FindSoundSet(World& world, const std::string& name) { return wor
 void AddLevelSounds(World& world) {
     const auto* asset = world.Assets().Find<SoundDesignAsset>("SoundDesign");
     if (!asset) return;
+    // A closed ad is heard as the play screen comes back.
+    if (!world.Assets().Find<VoidEvent>(kAdClosed)) world.Assets().Create<VoidEvent>(kAdClosed);
     world.Construct("LevelSounds", [&](Node& root) {
+        root.AddComponent<AdClosedRelay>()->_onAdClosed = Ref<VoidEvent>(world.Assets().Find<VoidEvent>(kAdClosed));
         auto* handler = root.AddComponent<LevelSoundsHandler>();
         for (const SoundBinding& b : asset->design.levelSounds) {
             AudioClipsData* set = FindSoundSet(world, b.set);

@@ -14,6 +14,8 @@ class AudioClipsData;
 namespace content {
 
 inline constexpr const char* kSoundsFile = "content/data/sounds.json";
+// VoidEvent: a full-screen ad closed (made with the level sounds).
+inline constexpr const char* kAdClosed = "AdClosed";
 
 struct SoundSetDesign {
     std::string name;
