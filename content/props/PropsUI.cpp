@@ -10,6 +10,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/collectables/LootBoxField.h"
@@ -19,6 +20,7 @@
 #include "game/inventory/UITradeDialogueHandlerV2.h"
 #include "game/player/SawInventory.h"
 #include "game/ui/UIDialogueHandler.h"
+#include "game/ui/UIFlareHandler.h"
 #include "game/vehicles/BusShop.h"
 
 #include <typeindex>
@@ -214,6 +216,12 @@ Ref<Template> SlotTemplate(World& world) {
         buyButton->targetGraphic = b.Img(price, sprites.panel, kGreen, true, true);
         auto* currency = b.Img(b.Rect(&price->node(), "Currency", Vector2(0, 0.5f), Vector2(64, 64), Vector2(42, 4)), sprites.coin, Color(1, 1, 1, 1));
         currency->preserveAspect = true;
+        // A shine sweeps across the pill, clipped to it, and starts again.
+        price->node().AddComponent<RectMask>();
+        auto* flare = b.Rect(&price->node(), "Flare", Vector2(0, 0.5f), Vector2(46, 150), Vector2(0), Vector2(1, 0.5f));
+        flare->node().SetLocalEulerAngles(Vector3(0, 0, -20));
+        b.Img(flare, sprites.panelSmall, Color(1, 1, 1, 0.35f), true);
+        flare->node().AddComponent<UIFlareHandler>()->_speed = 400;
         auto* priceLabel = b.Outlined(b.Label(b.Fill(&price->node(), "Label", Vector2(70, 0), Vector2(10, 0)), "0", 44, Color(1, 1, 1, 1)), kGreenDark);
         auto* inactive = b.Rect(&buyRt->node(), "Inactive", Vector2(0.5f), Vector2(230, 96));
         b.Img(inactive, sprites.panel, kGrey, true);
