@@ -89,6 +89,8 @@ void BuildGameScene(Scene& scene) {
     inventory::AddInventory(world);
     collectables::BuildLootBoxWindow(world);
     ads::AddBoostersAndOffers(world);
+    inventory::AddUpgradeWindows(world);
+    inventory::AddPetShop(world);
 }
 
 }  // namespace gr::content

@@ -21,5 +21,9 @@ inline constexpr const char* kSawUpgradeButton = "SawUpgradeButton";
 void AddItemIcons(World& world);
 // Builds the screens and the play screen's buttons (switched off until opened).
 Node* AddInventory(World& world);
+// The saw and pet upgrade windows and the play screen's floating buttons that open them.
+void AddUpgradeWindows(World& world);
+// The first-pet window, offered after a field while the player owns no pet.
+void AddPetShop(World& world);
 
 }  // namespace gr::content::inventory

@@ -12,6 +12,9 @@
 #include "game/collectables/SlicingLootBox.h"
 #include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
+#include "game/inventory/InventoryItem.h"
+#include "game/player/Saw.h"
+#include "game/player/SawInventory.h"
 #include "game/player/CharacterControll.h"
 #include "game/player/ChainCutting.h"
 #include "game/pets/EggCutter.h"
@@ -245,6 +248,49 @@ bool Autopilot::ClickCoveringDialogue() {
     return true;
 }
 
+bool Autopilot::Tap(Node* button) {
+    if (!button || !button->ActiveInHierarchy()) return false;
+    auto* b = button->GetComponent<Button>();
+    RectTransform* rect = button->GetComponent<RectTransform>();
+    if (!b || !rect || !b->IsInteractable()) return false;
+    const Vector3 c = (rect->WorldCorners()[0] + rect->WorldCorners()[2]) * 0.5f;
+    Release();
+    SyntheticInput input(GetWorld().GetInput());
+    input.TouchBegan(kFingerId + 1, Vector2(c));
+    input.TouchEnded(kFingerId + 1, Vector2(c));
+    _clickCooldown = 1.0f;
+    return true;
+}
+
+bool Autopilot::TapShopButtons() {
+    if (_clickCooldown > 0) return false;
+    LevelManager* manager = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+    if (!manager) return false;
+    World& world = GetWorld();
+    // A look at the inventory every few fields; its close button is the window's choice.
+    const int level = manager->Level();
+    if (_lastLookLevel == 0) _lastLookLevel = level;
+    if (level - _lastLookLevel >= kFieldsPerInventoryLook && Tap(world.FindNode(kInventoryButton))) {
+        _lastLookLevel = level;
+        return true;
+    }
+    // The saw upgrade when the money pays for it: the window's upgrade button is its choice, so
+    // the upgrade is bought there and the window closed once no more can be paid.
+    _upgradeCooldown -= Time::UnscaledDeltaTime();
+    if (_upgradeCooldown > 0) return false;
+    _upgradeCooldown = 5.0f;
+    CharacterControll* character = FindCharacter();
+    SawInventory* saws = character ? character->SawInventory() : nullptr;
+    Saw* saw = saws ? saws->SawComponent() : nullptr;
+    auto* item = saws ? dynamic_cast<InventoryUpgradedItem*>(saws->CurrentItem()) : nullptr;
+    if (!saw || !item || !item->UpgradeCost.Get()) return false;
+    const SawUpgradeInfo& info = saw->UpgradeInfo();
+    if (info.CurrentLevel >= info.MaxLevel) return false;
+    const int cost = static_cast<int>(std::trunc(item->UpgradeCost->Evaluate(static_cast<float>(info.CurrentLevel))));
+    if (!manager->CheckCollectableCost(item->UpgradeCurrency, cost)) return false;
+    return Tap(world.FindNode(kSawUpgradeButton));
+}
+
 void Autopilot::Update() {
     const float dt = Time::UnscaledDeltaTime();
     // Game time played, for the benchmark's wall-to-game ratio.
@@ -259,6 +305,7 @@ void Autopilot::Update() {
         Release();
         return;
     }
+    if (TapShopButtons()) return;
     CharacterControll* character = FindCharacter();
     LevelManager* manager = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
     const FieldData* field = manager ? manager->CurrentField() : nullptr;

@@ -32,6 +32,11 @@ public:
     static constexpr float kDragPixels = 90.0f;
     // The joystick's direction is turned by this much before it becomes a walking direction.
     static constexpr float kStickTurnDegrees = 45.0f;
+    // The play screen's buttons it presses now and then: the inventory (opened once every few
+    // fields, looked at and closed) and the saw upgrade (when the money pays for one).
+    static constexpr const char* kInventoryButton = "InventoryButton";
+    static constexpr const char* kSawUpgradeButton = "SawUpgradeButton";
+    static constexpr int kFieldsPerInventoryLook = 3;
     // Seconds between choices of the next grass to walk to.
     static constexpr float kReplanSeconds = 0.25f;
 
@@ -59,6 +64,9 @@ public:
 private:
     CharacterControll* FindCharacter() const;
     bool ClickCoveringDialogue();
+    // Taps a play-screen button when it is time to; true when it tapped.
+    bool TapShopButtons();
+    bool Tap(Node* button);
     void RefreshLookups() const;
     void Steer(const Vector3& direction);
     void Release();
@@ -79,6 +87,8 @@ private:
     std::vector<std::uint8_t> _skip;
     float _clickCooldown = 0;
     int _tapFrames = 0;
+    int _lastLookLevel = 0;
+    float _upgradeCooldown = 0;
     // Every dialogue and fading window and every chain of the world, active or not, in creation
     // order; found again only when components were added since.
     mutable std::vector<Ref<UIDialogueHandler>> _dialogues;

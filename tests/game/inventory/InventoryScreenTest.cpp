@@ -8,6 +8,8 @@
 #include "game/core/LevelManager.h"
 #include "game/inventory/CharacterInventory.h"
 #include "game/inventory/UIInventoryHandler.h"
+#include "game/inventory/UIUpgradeWindowView.h"
+#include "game/player/Saw.h"
 #include "game/inventory/UITruckSlotHandler.h"
 #include "game/player/SawInventory.h"
 #include "tests/game/player/PlayerFixture.h"
@@ -192,6 +194,97 @@ TEST_F(InventoryScreenTest, PiecesAreBoughtOneAtATimeUntilTheLastOwnsTheItem) {
     }
     EXPECT_EQ(saws.CurrentItem(), item);
     EXPECT_EQ(manager->MoneysCount(), 70);
+}
+
+
+class UpgradeWindowTest : public InventoryScreenTest {
+protected:
+    void SetUp() override {
+        InventoryScreenTest::SetUp();
+        auto* price = world->Assets().Create<CurveData>("price");
+        price->Curve = Curve::Linear(0, 20, 10, 400);
+        defaultSaw->UpgradeCost = Ref<CurveData>(price);
+        defaultSaw->UpgradeCurrency = CollectableType::Money;
+        content::inventory::AddUpgradeWindows(*world);
+        window = world->FindNode("SawUpgrade", true);
+        view = window->GetComponent<UISawUpgradeWindowView>();
+    }
+    void OpenWindow() {
+        window->SetActive(true);
+        Step();
+    }
+    gr::Saw& TheSaw() { return *character->SawInventory()->SawComponent(); }
+    Node* window = nullptr;
+    UISawUpgradeWindowView* view = nullptr;
+};
+
+TEST_F(UpgradeWindowTest, PricesFromTheCurveAndOneFreeUpgradeBetweenPaidOnes) {
+    ASSERT_NE(character->SawInventory()->SawComponent(), nullptr);
+    manager->SetMoneysCount(1000);
+    OpenWindow();
+    EXPECT_EQ(view->_itemLevelLbl->text, "Level 1");
+    EXPECT_EQ(view->_statFromPercent[0]->text, "100%");
+    EXPECT_EQ(view->_statToPercent[0]->text, "101%");
+    EXPECT_EQ(view->UpgradeCost(), 20);
+    EXPECT_EQ(view->_currencyAmount->text, "20");
+    view->OnUpgrade();
+    EXPECT_EQ(TheSaw().UpgradeInfo().CurrentLevel, 1);
+    EXPECT_EQ(manager->MoneysCount(), 980);
+    EXPECT_EQ(view->UpgradeCost(), 58);  // 20 + 380 / 10, truncated
+    // Clicks during the button's animation upgrade nothing.
+    view->OnUpgrade();
+    EXPECT_EQ(TheSaw().UpgradeInfo().CurrentLevel, 1);
+    Step(60);
+    // Short of money: the free upgrade is offered once (the advertisement pays for it)...
+    manager->SetMoneysCount(0);
+    view->UpdateUpgradeBtnStatus();
+    EXPECT_TRUE(view->IsRewardedBoost());
+    EXPECT_EQ(view->_currencyAmount->text, "FREE");
+    EXPECT_TRUE(view->_upgradeBtn->interactable);
+    // ...and after a free one the next is greyed until one has been paid.
+    manager->IsUpgradedByRewarded = true;
+    view->UpdateUpgradeBtnStatus();
+    EXPECT_FALSE(view->IsRewardedBoost());
+    EXPECT_FALSE(view->_upgradeBtn->interactable);
+    manager->SetMoneysCount(1000);
+    view->UpdateUpgradeBtnStatus();
+    view->OnUpgrade();
+    EXPECT_EQ(TheSaw().UpgradeInfo().CurrentLevel, 2);
+    EXPECT_FALSE(manager->IsUpgradedByRewarded) << "a paid upgrade allows the free one again";
+}
+
+TEST_F(UpgradeWindowTest, AtLevelZeroShortOfMoneyTheButtonIsGreyedAndAtTheTopReplaced) {
+    manager->SetMoneysCount(0);
+    OpenWindow();
+    EXPECT_FALSE(view->IsRewardedBoost()) << "never offered at level 0";
+    EXPECT_FALSE(view->_upgradeBtn->interactable);
+    manager->SetMoneysCount(100000);
+    const int max = TheSaw().UpgradeInfo().MaxLevel;
+    for (int i = 0; i < max; ++i) {
+        view->UpdateUpgradeBtnStatus();
+        view->OnUpgrade();
+        Step(60);
+    }
+    EXPECT_EQ(TheSaw().UpgradeInfo().CurrentLevel, max);
+    EXPECT_FALSE(view->_upgradeBtn->node().ActiveSelf());
+    EXPECT_TRUE(view->_inactiveUpgradeBtn->ActiveSelf());
+    EXPECT_FALSE(view->_statToLayout[0]->ActiveSelf());
+    EXPECT_FALSE(view->_arrows[0]->ActiveSelf());
+    EXPECT_FLOAT_EQ(view->_levelBar->fillAmount, 1.0f);
+}
+
+TEST_F(UpgradeWindowTest, TheFloatingSawButtonSlideEnds) {
+    Node* button = world->FindNode(content::inventory::kSawUpgradeButton, true);
+    auto* handler = button->GetComponent<UISawUpgradeBtnHandler>();
+    Step(2);
+    handler->MoveOverBtn(true);
+    int frames = 0;
+    while (handler->IsSliding() && frames < 2000) {
+        Step();
+        ++frames;
+    }
+    EXPECT_FALSE(handler->IsSliding());
+    EXPECT_LT(frames, 2000);
 }
 
 }  // namespace
