@@ -1,5 +1,6 @@
 // The real program, headless, across runs that share a data folder: the first run writes the
 // new game's keys, the next one loads them, and a run stopped by a signal has saved.
+#include "support/Program.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -25,22 +26,9 @@ namespace {
 using ::testing::HasSubstr;
 using Value = std::variant<long long, double, std::string>;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using RunResult = gr::test::ProgramRun;
 
-RunResult RunGame(const std::string& args) {
-    const std::string cmd = std::string(GRASSROAD_BINARY) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+RunResult RunGame(const std::string& args) { return gr::test::RunProgram(args); }
 
 // The settings store of a data folder, read as the program left it.
 class Store {

@@ -2,6 +2,7 @@
 // every later field, an egg hatches the pet, which mows, tires, rides the truck, is fed and hops
 // off again; nothing ever stands at a position that is not a number; and what the pets and the
 // truck stored comes back at the next start.
+#include "support/Program.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -19,40 +20,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct PlayResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-PlayResult Play(const std::string& args) {
-    const std::string cmd = std::string(GRASSROAD_BINARY) + " " + args + " 2>&1";
-    PlayResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 // The stored value of a key as text ("" when missing).
-std::string Stored(const gr::test::TempDir& dir, const std::string& key) {
-    sqlite3* db = nullptr;
-    std::string value;
-    const std::string file = (dir.Path() / "settings.db").string();
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                if (const unsigned char* t = sqlite3_column_text(st, 0)) value = reinterpret_cast<const char*>(t);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
-}
+std::string Stored(const gr::test::TempDir& dir, const std::string& key) { return gr::test::StoredText(dir.Path(), key).value_or(""); }
 
 long long SummaryValue(const std::string& output, const std::string& key) {
     const std::regex re("summary:.* " + key + "=(-?[0-9]+)");
@@ -70,7 +39,7 @@ std::string Tail(const std::string& s) { return s.substr(s.size() > 4000 ? s.siz
 
 TEST(SoakPets, FifteenFieldsWithTheTruckAndAPetAndTheirKeysAfterARestart) {
     gr::test::TempDir dir;
-    const PlayResult run = Play("--headless --autoplay --seed 1 --fields 15 --frames 400000 --data-dir " + dir.Str());
+    const gr::test::ProgramRun run = gr::test::RunProgram("--headless --autoplay --seed 1 --fields 15 --frames 400000 --data-dir " + dir.Str());
     ASSERT_EQ(run.exitCode, 0) << Tail(run.output);
     EXPECT_EQ(SummaryValue(run.output, "fields"), 15);
     // The truck is freed early and drives on at every field after that.
@@ -95,7 +64,7 @@ TEST(SoakPets, FifteenFieldsWithTheTruckAndAPetAndTheirKeysAfterARestart) {
 
     // A restart brings back the truck and the pet from the stored keys: the truck drives on to
     // the second field.
-    const PlayResult again = Play("--headless --autoplay --seed 2 --fields 2 --frames 120000 --data-dir " + dir.Str());
+    const gr::test::ProgramRun again = gr::test::RunProgram("--headless --autoplay --seed 2 --fields 2 --frames 120000 --data-dir " + dir.Str());
     ASSERT_EQ(again.exitCode, 0) << Tail(again.output);
     EXPECT_THAT(again.output, HasSubstr("Enter Init state"));
     EXPECT_GE(SummaryValue(again.output, "truck"), 1);

@@ -1,5 +1,6 @@
 // The program's command line: bad options exit 2 with a message, a short headless run exits 0
 // and leaves its log, store and summary behind.
+#include "support/Program.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,9 @@
 
 namespace {
 
-struct RunResult {
-    int exitCode;
-    std::string output;  // stdout and stderr together
-};
+using RunResult = gr::test::ProgramRun;
 
-RunResult RunGame(const std::string& args) {
-    std::string cmd = std::string(GRASSROAD_BINARY) + " " + args + " 2>&1";
-    RunResult r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+RunResult RunGame(const std::string& args) { return gr::test::RunProgram(args); }
 
 TEST(CommandLine, BadOptionsExitWithTwoAndSayWhatWasWrong) {
     struct Case {
