@@ -1,6 +1,7 @@
 #include "content/inventory/InventoryContent.h"
 
 #include "content/pets/PetContent.h"
+#include "content/hud/HudContent.h"
 #include "content/ui_showcase/UISprites.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
@@ -332,7 +333,14 @@ Node* AddInventory(World& world) {
     auto openSel = std::make_shared<Ref<UIInventorySelector>>();
     // The play screen's button: at the left edge, above the middle, clear of the joystick's
     // finger, the sound toggle and the frame-rate display.
-    auto* openRt = b.Rect(canvas, kInventoryButton, Vector2(0, 0.5f), Vector2(150, 150), Vector2(100, 160));
+    // The play screen's buttons sit just over the HUD, under every window (a dialogue or the
+    // shop dims them with the rest of the play screen).
+    Node* playButtons = world.Construct(kPlayButtonsCanvas, [](Node& root) {
+        root.AddComponent<RectTransform>();
+        root.AddComponent<Canvas>()->sortingOrder = hud::kHudSortingOrder + 1;
+        root.AddComponent<CanvasScaler>()->matchWidthOrHeight = 0;
+    });
+    auto* openRt = b.Rect(playButtons, kInventoryButton, Vector2(0, 0.5f), Vector2(150, 150), Vector2(100, 160));
     b.Img(openRt, s.panel, kBlueDark, true, true);
     auto* openFace = b.Img(b.Fill(&openRt->node(), "Face", Vector2(0, 10), Vector2(0, 0)), s.panel, Colors::FromHex(0x4AA8FF), true);
     b.Img(b.Rect(&openFace->node(), "Icon", Vector2(0.5f), Vector2(100), Vector2(0, 8)), s.hat, Color::White())->preserveAspect = true;

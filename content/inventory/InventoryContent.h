@@ -15,6 +15,7 @@ inline constexpr const char* kBuyOutfit = "BuyOutfit";            // VoidEvent
 inline constexpr const char* kBuySaw = "BuySaw";                  // VoidEvent
 inline constexpr const char* kItemUpgraded = "ItemUpgraded";      // VoidEvent
 inline constexpr const char* kInventoryButton = "InventoryButton";  // the play screen's button that opens the screen
+inline constexpr const char* kPlayButtonsCanvas = "PlayButtonsUI";  // the canvas of the play screen's own buttons, just over the HUD
 inline constexpr const char* kSawUpgradeButton = "SawUpgradeButton";
 
 // Gives every item without an icon one drawn from its kind, tinted after its id.

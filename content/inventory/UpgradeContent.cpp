@@ -240,7 +240,8 @@ void AddUpgradeWindows(World& world) {
     Builder b{world, s};
     // The floating buttons at the right edge above the middle, clear of the joystick's finger and
     // of the sound toggle; built before the windows so that the windows draw over them.
-    auto* holder = b.Rect(canvas, "UpgradeButtons", Vector2(1, 0.5f), Vector2(0, 0), Vector2(0, 0));
+    Node* playButtons = world.FindNode(kPlayButtonsCanvas);
+    auto* holder = b.Rect(playButtons ? playButtons : canvas, "UpgradeButtons", Vector2(1, 0.5f), Vector2(0, 0), Vector2(0, 0));
     Image* sawIcon = nullptr;
     Image* petIcon = nullptr;
     Button* petButton = FloatingButton(b, &holder->node(), "PetUpgradeButton", s.paw, "PET", Vector2(-100, 340), &petIcon);
