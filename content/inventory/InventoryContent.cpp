@@ -319,7 +319,7 @@ void AddItemIcons(World& world) {
 }
 
 Node* AddInventory(World& world) {
-    if (Node* n = world.FindNode("InventoryUI")) return n;
+    if (Node* n = world.FindNode("InventoryUI", true)) return n;
     AddItemIcons(world);
     const UISprites& s = GetUISprites(world);
     Builder b{world, s};

@@ -234,13 +234,13 @@ private:
 }  // namespace
 
 void AddUpgradeWindows(World& world) {
-    Node* canvas = world.FindNode("InventoryUI");
+    Node* canvas = world.FindNode("InventoryUI", true);
     if (!canvas) canvas = AddInventory(world);
     const UISprites& s = GetUISprites(world);
     Builder b{world, s};
     // The floating buttons at the right edge above the middle, clear of the joystick's finger and
     // of the sound toggle; built before the windows so that the windows draw over them.
-    Node* playButtons = world.FindNode(kPlayButtonsCanvas);
+    Node* playButtons = world.FindNode(kPlayButtonsCanvas, true);
     auto* holder = b.Rect(playButtons ? playButtons : canvas, "UpgradeButtons", Vector2(1, 0.5f), Vector2(0, 0), Vector2(0, 0));
     Image* sawIcon = nullptr;
     Image* petIcon = nullptr;
@@ -350,7 +350,7 @@ Ref<Template> PetSlotTemplate(World& world) {
 }  // namespace
 
 void AddPetShop(World& world) {
-    Node* canvas = world.FindNode("InventoryUI");
+    Node* canvas = world.FindNode("InventoryUI", true);
     if (!canvas) canvas = AddInventory(world);
     const UISprites& s = GetUISprites(world);
     Builder b{world, s};
