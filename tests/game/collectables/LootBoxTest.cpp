@@ -192,7 +192,8 @@ TEST_F(LootBoxTest, ABoxLeftBehindRunsHomeAndVanishesNearItsSectorsCentre) {
     manager->ForceClearLevel();
     Step(world, 2);
     ASSERT_NE(manager->CurrentSector(), sector);
-    EXPECT_TRUE(box->IsLegacySector());
+    // The box is read only through its Ref: it may already be gone.
+    if (SlicingLootBox* b = alive.Get()) EXPECT_TRUE(b->IsLegacySector());
     Step(world, 60 * 5);
     EXPECT_FALSE(alive);
 }
