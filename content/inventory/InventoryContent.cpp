@@ -2,6 +2,7 @@
 
 #include "content/pets/PetContent.h"
 #include "content/hud/HudContent.h"
+#include "content/ui_showcase/UIBuilder.h"
 #include "content/ui_showcase/UISprites.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
@@ -52,45 +53,7 @@ constexpr float kGridTop = kBuyTop + kBuyHeight + 28;
 constexpr float kTabsHeight = 190;
 constexpr float kCell = 290;
 
-struct Builder {
-    World& world;
-    const UISprites& s;
-
-    RectTransform* Rect(Node* parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 pos = Vector2(0), Vector2 pivot = Vector2(0.5f)) {
-        Node* n = world.CreateNode(name, parent);
-        auto* rt = n->AddComponent<RectTransform>();
-        rt->Anchor(anchor, size, pos, pivot);
-        return rt;
-    }
-    RectTransform* Fill(Node* parent, const std::string& name, Vector2 insetMin = Vector2(0), Vector2 insetMax = Vector2(0)) {
-        Node* n = world.CreateNode(name, parent);
-        auto* rt = n->AddComponent<RectTransform>();
-        rt->Stretch(insetMin, insetMax);
-        return rt;
-    }
-    Image* Img(RectTransform* rt, Sprite* sprite, Color c, bool sliced = false, bool target = false) {
-        auto* img = rt->node().AddComponent<Image>();
-        img->sprite = sprite;
-        img->color = c;
-        img->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
-        img->raycastTarget = target;
-        return img;
-    }
-    Text* Label(RectTransform* rt, const std::string& text, float size, Color c, FontStyle style = FontStyle::Bold) {
-        auto* t = rt->node().AddComponent<Text>();
-        t->text = text;
-        t->fontSize = size;
-        t->color = c;
-        t->fontStyle = style;
-        t->alignment = TextAnchor::MiddleCenter;
-        return t;
-    }
-    Text* Outlined(Text* t, Color c, float d = 3) {
-        t->effect = Text::Effect::Outline;
-        t->effectColor = c;
-        t->effectDistance = Vector2(d, -d);
-        return t;
-    }
+struct Builder : UIBuilder {
     Button* Chunky(Node* parent, const std::string& name, const std::string& text, Vector2 anchor, Vector2 size, Vector2 pos, Color face, Color base,
                    Text** labelOut = nullptr, Image** faceOut = nullptr) {
         auto* root = Rect(parent, name, anchor, size, pos);

@@ -3,6 +3,7 @@
 #include "content/inventory/InventoryContent.h"
 
 #include "content/game/GameChannels.h"
+#include "content/ui_showcase/UIBuilder.h"
 #include "content/ui_showcase/UISprites.h"
 #include "engine/ui/Layout.h"
 #include "game/core/GameEventListener.h"
@@ -37,29 +38,8 @@ const Color kCream = Colors::FromHex(0xFFF8EC);
 const Color kOrange = Colors::FromHex(0xFF9F43);
 const Color kOrangeDark = Colors::FromHex(0xE0762A);
 
-struct Builder {
-    World& world;
-    const UISprites& s;
-    RectTransform* Rect(Node* parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 pos = Vector2(0)) {
-        Node* n = world.CreateNode(name, parent);
-        auto* rt = n->AddComponent<RectTransform>();
-        rt->Anchor(anchor, size, pos);
-        return rt;
-    }
-    RectTransform* Fill(Node* parent, const std::string& name, Vector2 insetMin = Vector2(0), Vector2 insetMax = Vector2(0)) {
-        Node* n = world.CreateNode(name, parent);
-        auto* rt = n->AddComponent<RectTransform>();
-        rt->Stretch(insetMin, insetMax);
-        return rt;
-    }
-    Image* Img(RectTransform* rt, Sprite* sprite, Color c, bool sliced = false, bool target = false) {
-        auto* img = rt->node().AddComponent<Image>();
-        img->sprite = sprite;
-        img->color = c;
-        img->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
-        img->raycastTarget = target;
-        return img;
-    }
+// Labels here are outlined in ink unless told otherwise.
+struct Builder : UIBuilder {
     Text* Label(RectTransform* rt, const std::string& text, float size, Color c, bool outline = true) {
         auto* t = rt->node().AddComponent<Text>();
         t->text = text;

@@ -3,6 +3,7 @@
 #include "content/props/PropsContent.h"
 
 #include "content/game/GameChannels.h"
+#include "content/ui_showcase/UIBuilder.h"
 #include "content/ui_showcase/UISprites.h"
 #include "content/vehicles/TruckContent.h"
 #include "engine/core/RunReport.h"
@@ -41,45 +42,7 @@ const Color kCream = Colors::FromHex(0xFFF8EC);
 const Color kGrey = Colors::FromHex(0xB8BFCC);
 const Color kGreyDark = Colors::FromHex(0x8A93A3);
 
-struct Builder {
-    World& world;
-    const UISprites& s;
-
-    RectTransform* Rect(Node* parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 pos = Vector2(0), Vector2 pivot = Vector2(0.5f)) {
-        Node* n = world.CreateNode(name, parent);
-        auto* rt = n->AddComponent<RectTransform>();
-        rt->Anchor(anchor, size, pos, pivot);
-        return rt;
-    }
-    RectTransform* Fill(Node* parent, const std::string& name, Vector2 insetMin = Vector2(0), Vector2 insetMax = Vector2(0)) {
-        Node* n = world.CreateNode(name, parent);
-        auto* rt = n->AddComponent<RectTransform>();
-        rt->Stretch(insetMin, insetMax);
-        return rt;
-    }
-    Image* Img(RectTransform* rt, Sprite* sprite, Color c, bool sliced = false, bool target = false) {
-        auto* img = rt->node().AddComponent<Image>();
-        img->sprite = sprite;
-        img->color = c;
-        img->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
-        img->raycastTarget = target;
-        return img;
-    }
-    Text* Label(RectTransform* rt, const std::string& text, float size, Color c, FontStyle style = FontStyle::Bold) {
-        auto* t = rt->node().AddComponent<Text>();
-        t->text = text;
-        t->fontSize = size;
-        t->color = c;
-        t->fontStyle = style;
-        t->alignment = TextAnchor::MiddleCenter;
-        return t;
-    }
-    Text* Outlined(Text* t, Color c, float d = 3) {
-        t->effect = Text::Effect::Outline;
-        t->effectColor = c;
-        t->effectDistance = Vector2(d, -d);
-        return t;
-    }
+struct Builder : UIBuilder {
     Image* Panel(Node* parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 pos, Color c) {
         Img(Rect(parent, name + "Shadow", anchor, size + Vector2(60, 60), pos + Vector2(0, -16)), s.shadow, Color(0, 0, 0, 0.35f), true);
         return Img(Rect(parent, name, anchor, size, pos), s.panel, c, true, true);
