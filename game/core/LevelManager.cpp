@@ -61,40 +61,11 @@ Ref<LevelManager>& Reporting() {
 }  // namespace
 
 void LevelManager::Configure(const Settings& s) {
-    _fogSettings = s.fogSettings;
-    _fogColor = s.fogColor;
-    _startNewGame = s.startNewGame;
-    _illustrationsOnly = s.illustrationsOnly;
+    _settings = s;
     _currentPetEnergy = s.currentPetEnergy;
-    _maxEnergy = s.maxEnergy;
-    _thresholdEnergyRatio = s.thresholdEnergyRatio;
-    _fieldColors = s.fieldColors;
-    _crossroadIndex = s.crossroadIndex;
-    _sectorPrefabsList = s.sectorPrefabsList;
-    _salesmanSectorPrefab = s.salesmanSectorPrefab;
-    _crossroadPrefab = s.crossroadPrefab;
-    _lootBoxes = s.lootBoxes;
 }
 
-void LevelManager::SetChannels(const Channels& c) {
-    _fieldCompleted = c.fieldCompleted;
-    _starCollect = c.starCollect;
-    _moneyCollect = c.moneyCollect;
-    _vegetableCollect = c.vegetableCollect;
-    _rewardedOffering = c.rewardedOffering;
-    _rateUs = c.rateUs;
-    _removeAds = c.removeAds;
-    _onEnergyFull = c.onEnergyFull;
-    _onEnergyEmpty = c.onEnergyEmpty;
-    _onEnergyHalf = c.onEnergyHalf;
-    _onEnergyAlmostEmpty = c.onEnergyAlmostEmpty;
-    _movingToNextLevel = c.movingToNextLevel;
-    _differentVersionEvent = c.differentVersionEvent;
-    _autoSaveEvent = c.autoSaveEvent;
-    _notEnoughMoney = c.notEnoughMoney;
-    _notEnoughMoneyAmount = c.notEnoughMoneyAmount;
-    _crossroadReplace = c.crossroadReplace;
-}
+void LevelManager::SetChannels(const Channels& c) { _channels = c; }
 
 void LevelManager::Raise(const Ref<IntEvent>& channel, int value) {
     if (IntEvent* e = channel.Get()) e->Raise(value);
@@ -132,10 +103,10 @@ void LevelManager::ApplySettings() {
     std::locale::global(std::locale::classic());
     Application::SetTargetFrameRate(60);
     // The sky behind the road is the fog colour, so distant fields fade into it.
-    RenderSettings::Current().fogColor = _fogColor;
+    RenderSettings::Current().fogColor = _settings.fogColor;
     if (Camera* main = Camera::Main()) {
         main->clearFlags = CameraClearFlags::SolidColor;
-        main->backgroundColor = _fogColor;
+        main->backgroundColor = _settings.fogColor;
     }
 }
 
@@ -145,7 +116,7 @@ void LevelManager::CountStart() {
 }
 
 bool LevelManager::DecideNewGame() const {
-    return _startNewGame || Application::NewGameRequested() || StoredSettings::GetInt("Version", 0) != _saveVersion;
+    return _settings.startNewGame || Application::NewGameRequested() || StoredSettings::GetInt("Version", 0) != _saveVersion;
 }
 
 bool LevelManager::StoreHoldsProgress() {
@@ -179,12 +150,12 @@ void LevelManager::StartNewGame() {
     StoredSettings::SetString("CurrentOutfit", "");
     StoredSettings::SetString("CurrentPet", "");
     // The stored pool starts full; _currentPetEnergy keeps its designer value (equal to it).
-    StoredSettings::SetFloat("CurrentPetEnergy", _maxEnergy);
+    StoredSettings::SetFloat("CurrentPetEnergy", _settings.maxEnergy);
     StoredSettings::SetString("CurrentItem", "");
     SetStarsCount(0);
     SetMoneysCount(0);
     SetVegetableCount(0);
-    Raise(_differentVersionEvent);
+    Raise(_channels.differentVersionEvent);
 }
 
 void LevelManager::LoadGame() {
@@ -193,10 +164,10 @@ void LevelManager::LoadGame() {
     SetStarsCount(-ReadInRange("Stars", 0, 0, kIntMax));
     SetMoneysCount(-ReadInRange("Moneys", 0, 0, kIntMax));
     SetVegetableCount(-ReadInRange("Vegetables", 0, 0, kIntMax));
-    const float energy = StoredSettings::GetFloat("CurrentPetEnergy", _maxEnergy);
-    _currentPetEnergy = std::isfinite(energy) ? std::clamp(energy, 0.0f, _maxEnergy) : _maxEnergy;
+    const float energy = StoredSettings::GetFloat("CurrentPetEnergy", _settings.maxEnergy);
+    _currentPetEnergy = std::isfinite(energy) ? std::clamp(energy, 0.0f, _settings.maxEnergy) : _settings.maxEnergy;
     if (_currentPetEnergy != energy)
-        Log::Warning("stored settings: \"CurrentPetEnergy\" is {}, outside 0..{}; using {}", energy, _maxEnergy, _currentPetEnergy);
+        Log::Warning("stored settings: \"CurrentPetEnergy\" is {}, outside 0..{}; using {}", energy, _settings.maxEnergy, _currentPetEnergy);
     IsFirstBooster = GetFlag("IsFirstBooster", 1);
     IsAlreadyRate = GetFlag("IsAlreadyRate", 0);
     IsUpgradedByRewarded = GetFlag("IsUpgradedByRewarded", 0);
@@ -208,7 +179,7 @@ void LevelManager::LoadGame() {
 
 void LevelManager::CheckAppVersion() {
     // After a new game both are equal, so a new game raises the channel only once.
-    if (Application::Version() != StoredSettings::GetString("AppVersion", "")) Raise(_differentVersionEvent);
+    if (Application::Version() != StoredSettings::GetString("AppVersion", "")) Raise(_channels.differentVersionEvent);
 }
 
 Routine LevelManager::RefreshCounters() {
@@ -226,7 +197,7 @@ void LevelManager::SeedColorRhythm() {
     // Every third field is coloured from its textures, the others take the plain colours in
     // turn; a loaded game picks the rhythm up at its game-wide index b.
     const int b = GameFieldIndex();
-    const int colours = static_cast<int>(_fieldColors.size());
+    const int colours = static_cast<int>(_settings.fieldColors.size());
     if (colours > 0) _colorIndex = (b - b / 3) % colours;
     _colorFieldsCountdown.value = 3 - (b % 3);
 }
@@ -256,17 +227,17 @@ void LevelManager::RegisterSummary() {
 
 void LevelManager::SetStarsCount(int value) {
     _starsCount = Magnitude(value);
-    Raise(_starCollect, value);
+    Raise(_channels.starCollect, value);
 }
 
 void LevelManager::SetMoneysCount(int value) {
     _moneysCount = Magnitude(value);
-    Raise(_moneyCollect, value);
+    Raise(_channels.moneyCollect, value);
 }
 
 void LevelManager::SetVegetableCount(int value) {
     _vegetableCount = Magnitude(value);
-    Raise(_vegetableCollect, value);
+    Raise(_channels.vegetableCollect, value);
 }
 
 void LevelManager::CollectItem(CollectableType type, int amount) {
@@ -324,21 +295,21 @@ void LevelManager::PayCollectables(CollectableType type, int value, std::functio
 }
 
 void LevelManager::RewardedOffer(CollectableType type, int value) {
-    if (type == CollectableType::Money && _moneysCount < value) Raise(_rewardedOffering, SaturatingAdd(value, -_moneysCount));
-    else Raise(_rewardedOffering, -1);
+    if (type == CollectableType::Money && _moneysCount < value) Raise(_channels.rewardedOffering, SaturatingAdd(value, -_moneysCount));
+    else Raise(_channels.rewardedOffering, -1);
 }
 
 // --- pet energy ------------------------------------------------------------------------------
 
 void LevelManager::SetCurrentPetEnergy(float v) {
     const float o = _currentPetEnergy;
-    const float m = _maxEnergy;
+    const float m = _settings.maxEnergy;
     _currentPetEnergy = v;
     // Full and empty answer every set at or past the bound; the two ratios answer crossings.
-    if (v >= m) Raise(_onEnergyFull);
-    else if (v <= 0) Raise(_onEnergyEmpty);
-    else if ((o / m >= 0.5f) != (v / m >= 0.5f)) Raise(_onEnergyHalf);
-    else if ((o / m < 0.2f) != (v / m < 0.2f)) Raise(_onEnergyAlmostEmpty);
+    if (v >= m) Raise(_channels.onEnergyFull);
+    else if (v <= 0) Raise(_channels.onEnergyEmpty);
+    else if ((o / m >= 0.5f) != (v / m >= 0.5f)) Raise(_channels.onEnergyHalf);
+    else if ((o / m < 0.2f) != (v / m < 0.2f)) Raise(_channels.onEnergyAlmostEmpty);
 }
 
 float LevelManager::EnergyConsumptionRate() const {
@@ -378,7 +349,7 @@ void LevelManager::RateUsDialogue() {
     const LocalDateTime last = DateTimeText::Parse(stored).value_or(DateTimeText::Earliest());
     const LocalDateTime now = DateTimeText::Now();
     if (now > last + std::chrono::days{1}) {
-        Raise(_rateUs);
+        Raise(_channels.rateUs);
         StoredSettings::SetString("RateDateTime", DateTimeText::Format(now));
     }
 }

@@ -148,8 +148,8 @@ public:
     // The pet handler's drain, divided by the equipped pet's Energy attribute when a pet is out.
     float EnergyConsumptionRate() const;
     void SetEnergyConsumptionRate(float value) { _energyConsumptionRate = value; }
-    float MaxEnergy() const { return _maxEnergy; }
-    float ThresholdEnergyRatio() const { return _thresholdEnergyRatio; }
+    float MaxEnergy() const { return _settings.maxEnergy; }
+    float ThresholdEnergyRatio() const { return _settings.thresholdEnergyRatio; }
 
     // --- level -----------------------------------------------------------------------------
     // The 1-based number of the field being mowed, counted over the whole game.
@@ -161,10 +161,10 @@ public:
     // The stored "Level" this run began at (game-wide index of its first field).
     int SavedLevel() const { return _savedLevel; }
     int LevelCounter() const { return _levelCounter; }
-    int SectorsCount() const { return static_cast<int>(_sectorPrefabsList.size()); }
+    int SectorsCount() const { return static_cast<int>(_settings.sectorPrefabsList.size()); }
     int ColorIndex() const { return _colorIndex; }
     const Countdown& ColorFieldsCountdown() const { return _colorFieldsCountdown; }
-    const std::vector<Color>& FieldColors() const { return _fieldColors; }
+    const std::vector<Color>& FieldColors() const { return _settings.fieldColors; }
 
     // --- the chain of fields (LevelManagerChain.cpp) ----------------------------------------
     // The field data and sector of the current field and of the one after it (nullptr when the
@@ -238,50 +238,26 @@ private:
     void SaveEquippedItems();
     std::optional<float> EquippedPetEnergyAttribute() const;
 
-    void SetColorIndex(int value) { _colorIndex = value >= 0 && value < static_cast<int>(_fieldColors.size()) ? value : 0; }
+    void SetColorIndex(int value) { _colorIndex = value >= 0 && value < static_cast<int>(_settings.fieldColors.size()) ? value : 0; }
     static void Raise(const Ref<IntEvent>& channel, int value);
     static void Raise(const Ref<VoidEvent>& channel);
 
     Routine DelayCollect(CollectableType type, int amount, float duration);
     Routine RefreshCounters();
 
-    // Designer values.
-    Vector4 _fogSettings{0};
-    Color _fogColor = Colors::kWhite;
-    bool _startNewGame = false;
-    bool _illustrationsOnly = false;
+    // Designer values and channels, as the scene gave them; read where they are used.
+    Settings _settings;
+    Channels _channels;
 
     int _starsCount = 0;
     int _moneysCount = 0;
     int _vegetableCount = 0;
     float _energyPerVegetable = 0;
     float _currentPetEnergy = 100;
-    float _maxEnergy = 100;
-    float _thresholdEnergyRatio = 0.7f;
     float _energyConsumptionRate = 0;
     int _savedLevel = 0;
-    int _crossroadIndex = 7;
-
-    // Channels.
-    Ref<IntEvent> _fieldCompleted;
-    Ref<IntEvent> _starCollect, _moneyCollect, _vegetableCollect;
-    Ref<IntEvent> _rewardedOffering;
-    Ref<VoidEvent> _rateUs;
-    Ref<VoidEvent> _removeAds;
-    Ref<VoidEvent> _onEnergyFull, _onEnergyEmpty, _onEnergyHalf, _onEnergyAlmostEmpty;
-    Ref<VoidEvent> _movingToNextLevel;
-    Ref<VoidEvent> _differentVersionEvent;
-    Ref<VoidEvent> _autoSaveEvent;
-    Ref<ActionEvent> _notEnoughMoney;
-    Ref<IntEvent> _notEnoughMoneyAmount;
-    Ref<Vector3Event> _crossroadReplace;
 
     // The field chain (its generators, pool and colour sets join with the chain itself).
-    std::vector<Ref<Template>> _sectorPrefabsList;
-    Ref<Template> _salesmanSectorPrefab;
-    Ref<Template> _crossroadPrefab;
-    std::vector<Ref<Template>> _lootBoxes;
-    std::vector<Color> _fieldColors;
     Countdown _colorFieldsCountdown{3};
     int _colorIndex = 0;
     std::vector<Ref<GrassGenerator>> _fields;

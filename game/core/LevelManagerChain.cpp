@@ -100,26 +100,26 @@ void LevelManager::ForceClearLevel() {
 
 void LevelManager::InitializeColorArrays() {
     _fieldColorsList.clear();
-    for (const Color& c : _fieldColors) _fieldColorsList.emplace_back(FieldParams::kCellCount, c.ToVector4());
+    for (const Color& c : _settings.fieldColors) _fieldColorsList.emplace_back(FieldParams::kCellCount, c.ToVector4());
 }
 
 const ColorSet* LevelManager::NextFieldColors() {
     const bool textured = _colorFieldsCountdown.Thick();
-    if (textured || _illustrationsOnly || _fieldColorsList.empty()) return nullptr;
+    if (textured || _settings.illustrationsOnly || _fieldColorsList.empty()) return nullptr;
     const ColorSet* set = &_fieldColorsList[_colorIndex];
     SetColorIndex(_colorIndex + 1 < static_cast<int>(_fieldColorsList.size()) ? _colorIndex + 1 : 0);
     return set;
 }
 
 Vector3 LevelManager::InsertCrossroad(const Vector3& position) {
-    if (Vector3Event* e = _crossroadReplace.Get()) e->Raise(position);
+    if (Vector3Event* e = _channels.crossroadReplace.Get()) e->Raise(position);
     return position + CrossroadLength();
 }
 
 Vector3 LevelManager::CrossroadLength() {
     if (_crossroadLength) return *_crossroadLength;
     Vector3 length(0);
-    if (Template* t = _crossroadPrefab.Get()) {
+    if (Template* t = _settings.crossroadPrefab.Get()) {
         // Measured once from a throw-away instance: the local position of its first child.
         Node* probe = GetWorld().Construct("CrossroadProbe", [t](Node& root) { if (t->build) t->build(root); }, nullptr, false);
         if (probe && probe->ChildCount() > 0) length = probe->Child(0)->LocalPosition();
@@ -130,12 +130,12 @@ Vector3 LevelManager::CrossroadLength() {
 }
 
 bool LevelManager::CheckSectorTemplates() {
-    if (_sectorPrefabsList.empty()) {
+    if (_settings.sectorPrefabsList.empty()) {
         Log::Error("LevelManager: _sectorPrefabsList is empty: the road needs at least one sector template");
         return false;
     }
-    for (std::size_t i = 0; i < _sectorPrefabsList.size(); ++i) {
-        if (!_sectorPrefabsList[i]) {
+    for (std::size_t i = 0; i < _settings.sectorPrefabsList.size(); ++i) {
+        if (!_settings.sectorPrefabsList[i]) {
             Log::Error("LevelManager: _sectorPrefabsList[{}] is missing: every entry must be a sector template", i);
             return false;
         }
@@ -154,14 +154,14 @@ void LevelManager::RandomSectors() {
     }
     const int b0 = CurrentFieldIndex + _savedLevel;
     InitializeColorArrays();
-    for (auto& t : _sectorPrefabsList) t->defaultActive = false;
-    if (Template* s = _salesmanSectorPrefab.Get()) s->defaultActive = false;
+    for (auto& t : _settings.sectorPrefabsList) t->defaultActive = false;
+    if (Template* s = _settings.salesmanSectorPrefab.Get()) s->defaultActive = false;
 
     const int count = SectorsCount();
     int t = b0 % count;
     Vector3 p(0, kSpareHeight, 0);
     for (int i = 1; i <= kSectorInstances; ++i) {
-        const Template& tpl = *_sectorPrefabsList[t];
+        const Template& tpl = *_settings.sectorPrefabsList[t];
         Node* sector = GetWorld().Instantiate(tpl, p, Math::kIdentity);
         sector->SetName(tpl.Name());
         if (Node* end = EndOf(sector)) p = end->Position();
@@ -184,7 +184,7 @@ void LevelManager::RandomSectors() {
 
     p = Vector3(0);
     for (int i = 0; i < kFieldsAtStart; ++i) {
-        if (i > 0 && (b0 + i) % _crossroadIndex == 0) p = InsertCrossroad(p);
+        if (i > 0 && (b0 + i) % _settings.crossroadIndex == 0) p = InsertCrossroad(p);
         GrassGenerator* g = _fieldsPool.front().Get();
         g->Generate(NextFieldColors());
         if (i == 0) {
@@ -230,7 +230,7 @@ void LevelManager::CheckCurrentField() {
     ++_levelCounter;
     RateUsDialogue();
     const int completedLevel = Level();
-    Raise(_fieldCompleted, completedLevel);
+    Raise(_channels.fieldCompleted, completedLevel);
     RunReport::Increment("fields");
 
     GrassGenerator* done = FieldAt(CurrentFieldIndex);
@@ -272,7 +272,7 @@ Routine LevelManager::CloseEnterDoor() {
         co_await NextFrame();
     }
     _doorPending = false;
-    Raise(_movingToNextLevel);
+    Raise(_channels.movingToNextLevel);
     if (GrassGenerator* g = FieldAt(CurrentFieldIndex)) {
         SetBorder(g, 0, true);
         g->MoveEntryBack();
@@ -300,9 +300,9 @@ void LevelManager::AddNextField() {
     GrassGenerator* last = FieldAt(static_cast<int>(_fields.size()) - 1);
     if (!last || _fieldsPool.empty()) return;
     Vector3 p = EndOf(last->Sector()) ? EndOf(last->Sector())->Position() : last->Sector()->Position();
-    // A crossroad before each field whose game-wide index is a multiple of _crossroadIndex.
+    // A crossroad before each field whose game-wide index is a multiple of the crossroad index.
     const int newPosition = static_cast<int>(_fields.size());
-    if ((newPosition + _savedLevel) % _crossroadIndex == 0) p = InsertCrossroad(p);
+    if ((newPosition + _savedLevel) % _settings.crossroadIndex == 0) p = InsertCrossroad(p);
     GrassGenerator* g = _fieldsPool.front().Get();
     Node* sector = g->Sector();
     sector->SetPosition(p);

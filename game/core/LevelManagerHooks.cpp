@@ -16,7 +16,7 @@
 namespace gr {
 
 // Start-up: the loot-box iterator over the loot boxes, with mixing on.
-void LevelManager::CreateLootBoxIterator() { LootBoxIterator = gr::LootBoxIterator<Ref<Template>>(_lootBoxes, true); }
+void LevelManager::CreateLootBoxIterator() { LootBoxIterator = gr::LootBoxIterator<Ref<Template>>(_settings.lootBoxes, true); }
 
 // Start-up: the garages count their kinds from the current level; the class-wide state of the
 // garages, the chest offer and the shop starts afresh with the scene.
