@@ -39,6 +39,7 @@ void CharacterInventory::ChangeItem(DataAsset* value) {
         Node* instance = GetWorld().Instantiate(*t, &node());
         instance->SetLayer(node().Layer());
         if (auto* skinned = instance->GetComponent<SkinnedMeshRenderer>(); skinned && _baseMesh) skinned->ShareBones(*_baseMesh);
+        if (IsPreview()) DisarmPreview(*instance);
         _itemInstance = Ref<Node>(instance);
     }
     _currentItem = Ref<InventoryItem>(outfit);

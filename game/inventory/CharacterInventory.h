@@ -9,6 +9,10 @@ class SkinnedMeshRenderer;
 
 class CharacterInventory : public ItemInventory {
 public:
+    // On the outfit preview's model: it shows outfits and owns nothing.
+    bool _isPreviewInventory = false;
+
+    bool IsPreview() const override { return _isPreviewInventory; }
     std::vector<InventoryItem*> AllItem() const override;
     void ChangeItem(DataAsset* item) override;
     void Load() override;

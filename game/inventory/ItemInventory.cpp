@@ -1,15 +1,48 @@
 #include "game/inventory/ItemInventory.h"
 
+#include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/World.h"
+#include "game/grass/GrassMower.h"
+#include "game/grass/GrassMowingParticles.h"
+#include "game/grass/ShadowBlit.h"
 #include "game/inventory/SaveManager.h"
+#include "game/pets/Pet.h"
+#include "game/pets/PetMowingParticles.h"
 
 #include <limits>
 
 namespace gr {
 
+namespace {
+// The part's own node is switched off; on the instance's root (the model itself) only the
+// component and the node's colliders are.
+template <class T>
+void SwitchOff(Node& instance) {
+    for (T* part : instance.GetComponentsInChildren<T>(true)) {
+        Node& n = part->node();
+        if (&n != &instance) {
+            n.SetActive(false);
+            continue;
+        }
+        part->SetEnabled(false);
+        for (Collider* c : n.GetComponents<Collider>()) c->SetEnabled(false);
+        for (ParticleSystem* p : n.GetComponents<ParticleSystem>()) p->SetEnabled(false);
+    }
+}
+}  // namespace
+
+void ItemInventory::DisarmPreview(Node& instance) {
+    SwitchOff<GrassPusher>(instance);
+    SwitchOff<GrassMower>(instance);
+    SwitchOff<GrassMowingParticles>(instance);
+    SwitchOff<PetMower>(instance);
+    SwitchOff<PetMowingParticles>(instance);
+}
+
 void ItemInventory::Save() {
     SaveManager* save = SaveManager::Instance();
-    if (!save) return;
+    if (!save || IsPreview()) return;
     for (auto& [item, count] : _ownItems)
         if (const InventoryItem* i = item.Get()) save->SaveInventoryItem(i->ItemID, count);
 }
@@ -26,7 +59,7 @@ bool ItemInventory::IsItemOwned(const InventoryItem* item) const {
 }
 
 bool ItemInventory::GainItem(InventoryItem* item, int amount) {
-    if (!item) return false;
+    if (!item || IsPreview()) return false;
     auto [it, inserted] = _ownItems.try_emplace(Ref<InventoryItem>(item), 0);
     // Counts only grow; a count at the top of the range stays there.
     long long sum = static_cast<long long>(it->second) + amount;
@@ -37,7 +70,7 @@ bool ItemInventory::GainItem(InventoryItem* item, int amount) {
 }
 
 void ItemInventory::AddNewItem(InventoryItem* item) {
-    if (!item) return;
+    if (!item || IsPreview()) return;
     if (!IsItemOwned(item)) _ownItems[Ref<InventoryItem>(item)] = item->ShardsCount;
     ChangeItem(item);
 }

@@ -31,6 +31,13 @@ public:
     Node* ItemInstance() const { return _itemInstance.Get(); }
     OwnedItems& GetOwnedItems() { return _ownItems; }
 
+    // A preview holder shows items on a screen: it equips nothing of the player's, never gains
+    // pieces and never saves.
+    virtual bool IsPreview() const { return false; }
+    // Makes a previewed instance harmless: its grass pushers, cutting volumes and mowing
+    // particles are switched off, so a model on a screen neither bends, cuts nor sprays grass.
+    static void DisarmPreview(Node& instance);
+
     // Every catalogue item of the holder's kind, in catalogue order.
     virtual std::vector<InventoryItem*> AllItem() const = 0;
     // Equips `item`; an empty value or one of another kind unequips.
@@ -38,11 +45,12 @@ public:
     // The equipped item and the counts from the stored settings. Instantiates nothing.
     virtual void Load() = 0;
 
-    // Writes every count under its item id. Entries are never deleted.
+    // Writes every count under its item id. Entries are never deleted. A preview writes nothing.
     void Save();
     int GetOwnedShardsCount(const InventoryItem* item) const;
     bool IsItemOwned(const InventoryItem* item) const;
-    // Adds pieces; once the item is owned it is equipped (again) and true is returned.
+    // Adds pieces; once the item is owned it is equipped (again) and true is returned. A preview
+    // gains nothing (false).
     bool GainItem(InventoryItem* item, int amount);
     // Makes the item owned with exactly its shard count (unless owned already) and equips it.
     void AddNewItem(InventoryItem* item);

@@ -71,6 +71,7 @@ void PetInventory::ChangeItem(DataAsset* value) {
         if (_isPreviewInventory) {
             DestroyInstance();
             Node* instance = item->PreviewPrefab ? GetWorld().Instantiate(*item->PreviewPrefab, &node()) : nullptr;
+            if (instance) DisarmPreview(*instance);
             _itemInstance = Ref<Node>(instance);
             _itemComponent = Ref<Pet>(instance ? instance->GetComponentInChildren<Pet>(true) : nullptr);
         } else {
@@ -87,11 +88,11 @@ void PetInventory::ChangeItem(DataAsset* value) {
             _itemComponent = Ref<Pet>(instance ? instance->GetComponent<Pet>() : nullptr);
         }
     }
-    if (VoidEvent* e = _onPetChangedEvent.Get()) e->Raise();
+    if (VoidEvent* e = _onPetChangedEvent.Get(); e && !_isPreviewInventory) e->Raise();
 }
 
 bool PetInventory::GainPet(InventoryUpgradedItem* item, int amount, bool destroyInstance) {
-    if (!item) return false;
+    if (!item || IsPreview()) return false;
     auto [it, inserted] = _ownItems.try_emplace(Ref<InventoryItem>(item), 0);
     const long long sum = static_cast<long long>(it->second) + amount;
     it->second = static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max()));

@@ -2,7 +2,8 @@
 // PetInventory: the pet holder. It counts the pets owned, equips one and owns its live instance,
 // which it places at the current sector's pet spawn point (or where the previous pet stood).
 // The game's holder sits with the pet handler; preview holders on the shop screens show a
-// display-only model and raise no load channels.
+// display-only model, gain nothing and raise none of the holder's channels (the pet handler would
+// take a previewed pet for the player's own).
 #include "game/core/GameEvent.h"
 #include "game/inventory/ItemInventory.h"
 #include "game/pets/Pet.h"
@@ -26,11 +27,13 @@ public:
     Pet* ItemComponent() const { return _itemComponent.Get(); }
     bool ForceDestroy() const { return _forceDestroy; }
 
+    bool IsPreview() const override { return _isPreviewInventory; }
     std::vector<InventoryItem*> AllItem() const override;
     void ChangeItem(DataAsset* item) override;
     void Load() override;
     // Adds pieces; when the pet is now owned it is made current (at the spawn point with
-    // destroyInstance) with a full energy pool. False when the pet is still not owned.
+    // destroyInstance) with a full energy pool. False when the pet is still not owned, and
+    // always on a preview.
     bool GainPet(InventoryUpgradedItem* item, int amount, bool destroyInstance);
 
     void Start() override;

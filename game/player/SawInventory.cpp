@@ -1,7 +1,6 @@
 #include "game/player/SawInventory.h"
 
 #include "engine/scene/World.h"
-#include "game/grass/ShadowBlit.h"
 #include "game/inventory/InventoryCollection.h"
 #include "game/inventory/SaveManager.h"
 #include "game/player/CharacterControll.h"
@@ -48,9 +47,10 @@ void SawInventory::Start() {
         _ikSetup = Ref<IKSetup>(GetComponent<IKSetup>());
     }
     InventoryItem* remembered = CurrentItem();
-    if (character) {
+    if (character && !IsPreview()) {
         // Every player owns the default saw: it is gained (and, needing no pieces, equipped)
         // whenever no stored count of it is above 0, so the character always carries a saw.
+        // A preview holder, even one on a character model, gains and saves nothing.
         InventoryItem* defaultSaw = character->DefaultGrassCuter.Get();
         if (defaultSaw && GetOwnedItems().find(Ref<InventoryItem>(defaultSaw)) == GetOwnedItems().end()) {
             GainItem(defaultSaw, 0);
@@ -76,7 +76,7 @@ void SawInventory::ChangeItem(DataAsset* value) {
         _currentItem = Ref<InventoryItem>(item);
         if (_isPreviewInventory != PreviewType::None) {
             if (instance) {
-                for (GrassPusher* pusher : instance->GetComponentsInChildren<GrassPusher>(true)) pusher->node().SetActive(false);
+                DisarmPreview(*instance);
                 if (const Template* preview = item->PreviewPrefab.Get()) SetLayerOfActive(*instance, preview->layer);
                 ApplyPreviewPose();
             }

@@ -20,6 +20,7 @@ public:
     // A preview holder raises a channel only when one is set on it.
     void SetOnSawChangedEvent(VoidEvent* e) { _onSawChangedEvent = Ref<VoidEvent>(e); }
 
+    bool IsPreview() const override { return _isPreviewInventory != PreviewType::None; }
     std::vector<InventoryItem*> AllItem() const override;
     void ChangeItem(DataAsset* item) override;
     void Load() override;
