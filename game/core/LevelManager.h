@@ -7,7 +7,7 @@
 //   LevelManager.cpp       state, start-up, currencies, energy, saving, timers
 //   LevelManagerChain.cpp  the chain of fields: building it at start, the current field's
 //                          camera and updater, and the late-tick completion check
-//   LevelManagerHooks.cpp  calls into subsystems that join later (loot boxes, garages,
+//   LevelManagerHooks.cpp  calls into other subsystems (loot boxes, garages and the shop,
 //                          analytics, the equipped-item holders)
 #include "engine/core/Math.h"
 #include "engine/render/Color.h"
@@ -48,13 +48,13 @@ public:
 
     // Designer values, set by the scene before the manager wakes.
     struct Settings {
-        Vector4 fogSettings{0};
+        Vector4 fogSettings{0};  // held for the scene; nothing reads it
         Color fogColor = Colors::kWhite;
         bool startNewGame = false;
         bool illustrationsOnly = false;
         float currentPetEnergy = 100;  // the pool before the first load; keep it equal to maxEnergy
         float maxEnergy = 100;
-        float thresholdEnergyRatio = 0.7f;
+        float thresholdEnergyRatio = 0.7f;  // read by nothing but ThresholdEnergyRatio
         std::vector<Color> fieldColors;
         int crossroadIndex = 7;
         std::vector<Ref<Template>> sectorPrefabsList;
@@ -64,6 +64,8 @@ public:
         std::vector<Ref<Template>> lootBoxes;
     };
     // The channels the manager raises (every one may be left empty; an empty one is skipped).
+    // removeAds, autoSaveEvent, notEnoughMoney and notEnoughMoneyAmount are held for the scene's
+    // wiring only: the manager never raises them.
     struct Channels {
         Ref<IntEvent> fieldCompleted;
         Ref<IntEvent> starCollect;
@@ -234,7 +236,7 @@ private:
     void UpdateQueue();
     Routine CloseEnterDoor();
 
-    // Subsystems that join later.
+    // Calls into other subsystems (LevelManagerHooks.cpp).
     void SaveEquippedItems();
     std::optional<float> EquippedPetEnergyAttribute() const;
 

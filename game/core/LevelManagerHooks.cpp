@@ -1,5 +1,6 @@
-// Where the level manager calls into subsystems that join the game later. Each does nothing
-// until its subsystem exists.
+// Where the level manager calls into other subsystems: the loot boxes, the garages, the chest
+// offer and the shop, analytics, and the holders of the equipped outfit, saw and pet. Kept apart
+// so that the rest of the manager includes none of them.
 #include "game/core/LevelManager.h"
 
 #include "engine/storage/StoredSettings.h"
