@@ -1,5 +1,6 @@
 // The UI's per-frame cost on a screen like the inventory: a top bar, a dialogue, and a scroll
-// view with a three-column grid of slots (each slot a framed icon with a price label).
+// view with a three-column grid of slots (each slot a framed icon with a price label). Headless
+// frames build no quads, so the frame benchmark builds them as a drawing frame would.
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
@@ -67,7 +68,10 @@ struct Screen {
 
 void BM_UiFrame(benchmark::State& state) {
     Screen s(static_cast<int>(state.range(0)));
-    for (auto _ : state) s.world.Frame(1.0f / 60);
+    for (auto _ : state) {
+        s.world.Frame(1.0f / 60);
+        UISystem::Of(s.world).BuildBatches();
+    }
     const auto& b = UISystem::Of(s.world).Batches();
     std::size_t vertices = 0, commands = 0;
     for (auto& batch : b) {

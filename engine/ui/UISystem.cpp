@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.h"
 
 #include "engine/core/StableSort.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
@@ -90,13 +91,38 @@ const std::vector<Canvas*>& UISystem::SortedCanvases() const {
 
 void UISystem::AfterLateUpdate() {
     UpdateLayout();
+    _batchesCurrent = _submittedCurrent = false;
+    // Nothing reads the quads of a backend that draws nothing: they wait until someone asks.
+    if (!Graphics::Backend().DrawsScene()) return;
     BuildBatches();
     Submit();
 }
 
+const std::vector<CanvasBatch>& UISystem::Batches() {
+    if (!_batchesCurrent) BuildBatches();
+    return _batches;
+}
+
+const std::vector<UIBatch>& UISystem::Submitted() {
+    if (!_batchesCurrent) BuildBatches();
+    if (!_submittedCurrent) ConvertBatches();
+    return _submitted;
+}
+
 void UISystem::Submit() {
-    _submitted.resize(_batches.size());
+    ConvertBatches();
     RenderSystem* renderer = _world->GetSystem<RenderSystem>();
+    if (!renderer) return;
+    for (std::size_t i = 0; i < _batches.size(); ++i) {
+        const CanvasBatch& b = _batches[i];
+        if (b.renderMode == RenderMode::WorldSpace && !b.camera) continue;  // nobody sees it
+        if (!_submitted[i].commands.empty()) renderer->SubmitUI(_submitted[i]);
+    }
+}
+
+void UISystem::ConvertBatches() {
+    _submittedCurrent = true;
+    _submitted.resize(_batches.size());
     for (std::size_t i = 0; i < _batches.size(); ++i) {
         const CanvasBatch& b = _batches[i];
         UIBatch& out = _submitted[i];
@@ -123,7 +149,6 @@ void UISystem::Submit() {
             d.clipHeight = c.clip.height;
             out.commands.push_back(d);
         }
-        if (renderer && !out.commands.empty()) renderer->SubmitUI(out);
     }
 }
 
@@ -190,6 +215,8 @@ void UISystem::SyncFontTextures() {
 }
 
 void UISystem::BuildBatches() {
+    _batchesCurrent = true;
+    _submittedCurrent = false;
     // A glyph atlas that grows while text is built changes every glyph's uv: build again.
     std::vector<int>& sizes = _atlasSizes;
     sizes.clear();

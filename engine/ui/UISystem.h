@@ -2,7 +2,9 @@
 // UISystem: the world's UI. It knows the canvases, lays every UI tree out (before pointer
 // events, and again after LateUpdate), builds each visible canvas' quads in draw order
 // (canvases by sorting order, elements depth first by sibling index) after LateUpdate, and
-// keeps a registry of named elements ("StarsCounter" -> its rectangle).
+// keeps a registry of named elements ("StarsCounter" -> its rectangle). With a backend that
+// draws nothing (headless) the quads only feed drawing: they are built when someone asks for
+// them (Batches, Submitted), not every frame.
 //
 //   auto& ui = world.System<UISystem>();     // or UISystem::Of(world)
 //   RectTransform* stars = ui.FindElement("StarsCounter");
@@ -55,11 +57,11 @@ public:
     // --- drawing -----------------------------------------------------------------------------
     // Builds the quads of every visible canvas (called after LateUpdate; tests may call it).
     void BuildBatches();
-    // The last built batches, in draw order.
-    const std::vector<CanvasBatch>& Batches() const { return _batches; }
+    // The batches of this frame's UI, in draw order (built now if the frame did not build them).
+    const std::vector<CanvasBatch>& Batches();
     // The batches in the renderer's form (camera canvases turned into world positions), as
-    // last handed to the renderer.
-    const std::vector<UIBatch>& Submitted() const { return _submitted; }
+    // last handed to the renderer (or as they would have been, headless).
+    const std::vector<UIBatch>& Submitted();
 
     // --- hit testing -------------------------------------------------------------------------
     // Raycast targets under a screen point, front to back.
@@ -85,8 +87,10 @@ private:
     void BuildOnce();
     void SyncFontTextures();
     void Submit();
+    void ConvertBatches();  // _batches into _submitted
     std::vector<CanvasBatch> _batches;
     std::vector<UIBatch> _submitted;
+    bool _batchesCurrent = false, _submittedCurrent = false;  // built since the last layout
     std::map<std::string, Ref<RectTransform>> _elements;
 };
 
