@@ -114,6 +114,11 @@ MeshPtr PieceQuad(int piece, float size) {
     return m;
 }
 
+// The side of a puzzle piece, and how far under the puzzle's point the picture hangs (seen
+// from the camera, 7.55 units away).
+constexpr float kPuzzlePiece = 1.3f;
+constexpr float kPuzzleDrop = 1.25f;
+
 Vector3 PieceOffset(int piece, float size) {
     const float s = size * 0.5f + 0.03f;
     return Vector3(piece % 2 == 0 ? -s : s, piece < 2 ? s : -s, 0);
@@ -517,6 +522,26 @@ Ref<Template> BeamsTemplate(World& world) {
     }));
 }
 
+// A pickup thrown out of an open garage: the plain pickup, heavier, so that the garage's strong
+// throw sends it a couple of units up and back instead of past the camera.
+Ref<Template> LootPickupTemplate(World& world, CollectableType type) {
+    const Ref<Template> plain = collectables::PickupTemplate(world, type);
+    const std::string name = "Loot" + (plain ? plain->Name() : std::to_string(static_cast<int>(type)));
+    if (auto* t = world.Assets().Find<Template>(name)) return Ref<Template>(t);
+    Template* t = MakeTemplate(world, name, [plain](Node& root) {
+        if (Template* p = plain.Get(); p && p->build) p->build(root);
+        if (auto* body = root.GetComponent<Rigidbody>()) body->SetMass(3.5f);
+    });
+    if (const Template* p = plain.Get()) {
+        t->defaultActive = p->defaultActive;
+        t->position = p->position;
+        t->rotation = p->rotation;
+        t->scale = p->scale;
+        t->layer = p->layer;
+    }
+    return Ref<Template>(t);
+}
+
 Ref<Template> LootFieldTemplate(World& world) {
     return Ref<Template>(MakeTemplate(world, "LootBoxField", [](Node& root) {
         World& w = root.GetWorld();
@@ -543,8 +568,8 @@ Ref<Template> LootFieldTemplate(World& world) {
         field->OnCharacterTriggedLootBoxField = Ref<VoidEvent>(Channel<VoidEvent>(w, kChestOffer));
         field->_mainShard2x2Prefab = PuzzleTemplate(w);
         for (int i = 0; i < 4; ++i) field->_puzzleElementsPrefab.push_back(FlyingShardTemplate(w, i));
-        for (int i = 0; i < 4; ++i) field->_itemDropList.push_back(collectables::PickupTemplate(w, CollectableType::Money));
-        for (int i = 0; i < 3; ++i) field->_itemDropList.push_back(collectables::PickupTemplate(w, CollectableType::Star));
+        for (int i = 0; i < 4; ++i) field->_itemDropList.push_back(LootPickupTemplate(w, CollectableType::Money));
+        for (int i = 0; i < 3; ++i) field->_itemDropList.push_back(LootPickupTemplate(w, CollectableType::Star));
     }));
 }
 
@@ -599,10 +624,14 @@ Ref<Template> PuzzleTemplate(World& world) {
         listener->Response().AddListener([s = Ref<Shard>(shard)](const std::int32_t& piece) {
             if (Shard* p = s.Get()) p->OnShardCompleted(piece);
         });
-        // The picture faces the camera whatever turn the puzzle takes when it appears.
+        // The picture faces the camera whatever turn the puzzle takes when it appears, and
+        // hangs a little lower than the puzzle's own point, clear of the level counter and the
+        // mowing bar at the screen's top.
         Node* face = w.CreateNode("Face", &root);
-        face->SetLocalRotation(glm::inverse(Math::Euler(75, 0, -180)));
-        constexpr float kPiece = 1.5f;
+        const Quaternion toCamera = glm::inverse(Math::Euler(75, 0, -180));
+        face->SetLocalRotation(toCamera);
+        face->SetLocalPosition(toCamera * Vector3(0, -kPuzzleDrop, 0));
+        constexpr float kPiece = kPuzzlePiece;
         Glow(w, *face, "Board", Primitives::Quad(Vector2(kPiece * 2 + 0.4f)), Colors::FromHex(0xfff4dc), Vector3(0, 0, 0.05f));
         Glow(w, *face, "Frame", Primitives::Quad(Vector2(kPiece * 2 + 0.6f)), Colors::FromHex(0xe0a020), Vector3(0, 0, 0.08f));
         Node* pieces = w.CreateNode("Pieces", face);
@@ -619,7 +648,7 @@ Ref<Template> FlyingShardTemplate(World& world, int piece) {
     return Ref<Template>(MakeTemplate(world, "FlyingShard" + std::to_string(piece), [piece](Node& root) {
         World& w = root.GetWorld();
         Node* look = w.CreateNode("Look", &root);
-        Glow(w, *look, "Picture", PieceQuad(piece, 1.5f), Colors::kWhite, Vector3(0));
+        Glow(w, *look, "Picture", PieceQuad(piece, kPuzzlePiece), Colors::kWhite, Vector3(0));
         Glow(w, *look, "Glow", Primitives::Quad(Vector2(1.8f)), Color(1, 0.9f, 0.4f, 0.6f), Vector3(0, 0, 0.02f));
         root.SetLayer(Layers::kProps);
         auto* body = root.AddComponent<Rigidbody>();

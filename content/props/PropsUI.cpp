@@ -14,6 +14,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "game/ads/Rewarded.h"
 #include "game/collectables/LootBoxField.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
@@ -96,7 +97,7 @@ public:
     void Start() override {
         RunReport::AddSummaryField("props", [] {
             std::string s;
-            for (const char* k : {"props_cut", "crates", "carrots", "chains", "chest_offers", "chests_paid", "chests_opened", "shards", "garage_normal",
+            for (const char* k : {"props_cut", "crates", "carrots", "chains", "chest_offers", "chests_paid", "chests_ad", "chests_opened", "shards", "garage_normal",
                                   "garage_booster", "garage_loot", "van_visits", "trades"})
                 s += (s.empty() ? "" : ",") + std::string(k) + ":" + std::to_string(RunReport::Counter(k));
             return s;
@@ -104,16 +105,19 @@ public:
     }
 };
 
-// Keeps the pay button usable only while the stars are there.
+// Keeps the pay button usable only while the stars are there, and the advertisement button
+// while an ad is ready and none plays.
 class ChestPayState : public Component {
 public:
-    Ref<Button> _button;
+    Ref<Button> _button, _adButton;
     Ref<Text> _hint;
     void Update() override {
         LevelManager* m = Manager(GetWorld());
         const bool can = m && m->CheckCollectableCost(CollectableType::Star, UIChestHandler::kChestPrice);
+        const bool ad = Rewarded::IsReady() && !Rewarded::IsInFlight();
         if (Button* b = _button.Get()) b->interactable = can;
-        if (Text* t = _hint.Get()) t->text = can ? "Open the garage and grab the loot!" : "Collect 30 stars to open it!";
+        if (Button* b = _adButton.Get()) b->interactable = ad;
+        if (Text* t = _hint.Get()) t->text = can || ad ? "Open the garage and grab the loot!" : "Collect 30 stars to open it!";
     }
 };
 
@@ -256,20 +260,30 @@ Node* ChestOfferWindow(World& world) {
     auto* extra = b.Rect(p, "Extra", Vector2(0.5f, 1), Vector2(620, 70), Vector2(0, -690));
     b.Img(b.Rect(&extra->node(), "Gem", Vector2(0, 0.5f), Vector2(60, 60), Vector2(40, 0)), sprites.gem, Color(1, 1, 1, 1))->preserveAspect = true;
     b.Label(b.Fill(&extra->node(), "Label", Vector2(70, 0), Vector2(0, 0)), "Coins, stars and a puzzle piece", 34, kInkSoft, FontStyle::Normal);
-    // Pay first: the row of buttons reads pay, then no thanks.
+    // Pay first, then watch an ad for it, then no thanks: the stars when they are there, else
+    // an ad, else the offer is turned down.
     Text* payLabel = nullptr;
-    auto* pay = b.ChunkyButton(p, "PayButton", "     30", Vector2(0.5f, 0), Vector2(420, 140), Vector2(0, 215), kGreen, kGreenDark, &payLabel);
+    auto* pay = b.ChunkyButton(p, "PayButton", "     30", Vector2(0.5f, 0), Vector2(360, 140), Vector2(-200, 215), kGreen, kGreenDark, &payLabel);
     b.Img(b.Rect(&pay->node(), "Star", Vector2(0.5f), Vector2(90, 90), Vector2(-60, 10)), sprites.star, Color(1, 1, 1, 1))->preserveAspect = true;
+    auto* watch = b.ChunkyButton(p, "AdButton", "     FREE", Vector2(0.5f, 0), Vector2(360, 140), Vector2(200, 215), kOrange, kOrangeDark);
+    b.Img(b.Rect(&watch->node(), "Ad", Vector2(0.5f), Vector2(84, 84), Vector2(-92, 10)), sprites.gem, Color(1, 1, 1, 1))->preserveAspect = true;
     auto* later = b.ChunkyButton(p, "NoThanksButton", "No, thanks", Vector2(0.5f, 0), Vector2(340, 100), Vector2(0, 80), kBlue, kBlueDark);
     auto* state = window->AddComponent<ChestPayState>();
     state->_button = Ref<Button>(pay);
+    state->_adButton = Ref<Button>(watch);
     state->_hint = Ref<Text>(hint);
     const Ref<Node> self(window);
     const Ref<UIChestHandler> chestHandler(handler);
-    pay->onClick.AddListener([self, chestHandler] {
-        UIChestHandler* h = chestHandler.Get();
-        if (h && h->PayToChest()) Close(self.Get());
+    pay->onClick.AddListener([chestHandler] {
+        if (UIChestHandler* h = chestHandler.Get()) h->PayToChest();
     });
+    watch->onClick.AddListener([chestHandler] {
+        if (UIChestHandler* h = chestHandler.Get()) h->WatchAdToChest();
+    });
+    // The offer goes once its chest is paid, by stars or at the ad's reward.
+    auto* paidListener = window->AddComponent<VoidListener>();
+    paidListener->SetGameEvent(Channel<VoidEvent>(world, kChestPaid));
+    paidListener->Response().AddListener([self] { Close(self.Get()); });
     later->onClick.AddListener([self] { Close(self.Get()); });
     window->SetActive(false);
     return window;

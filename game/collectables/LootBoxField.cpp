@@ -9,6 +9,7 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Graphic.h"
+#include "game/ads/Rewarded.h"
 #include "game/collectables/FlyingCollectables.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
@@ -292,7 +293,21 @@ bool UIChestHandler::PayToChest() {
     return true;
 }
 
+bool UIChestHandler::WatchAdToChest() {
+    if (Rewarded::IsInFlight() || !Rewarded::IsReady()) return false;
+    const Ref<UIChestHandler> self(this);
+    // The reward runs once, at the reward notification: an ad closed early or one that failed
+    // to show forgets it. The ad's own reward step reports it watched for "chest".
+    Rewarded::ShowAd(
+        [self] {
+            if (UIChestHandler* h = self.Get()) h->OnRewardedReceived();
+        },
+        "chest");
+    return true;
+}
+
 void UIChestHandler::OnRewardedReceived() {
+    RunReport::Increment("chests_ad");
     if (VoidEvent* e = OnRewardReceivedLootBox.Get()) e->Raise();
 }
 

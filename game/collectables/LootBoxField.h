@@ -7,8 +7,8 @@
 //   Shard         the 2x2 puzzle picture of that outfit, shown in front of the camera; pieces
 //                 collected earlier are coloured, the new one when its shard arrives.
 //   FlyingShard   the dropped shard, which flies into its place in the puzzle.
-//   UIChestHandler the chest offer: pays 30 stars and, only when paid, raises the chest-paid
-//                 channel.
+//   UIChestHandler the chest offer: pays 30 stars, or a rewarded advertisement watched to the
+//                 end, and only when paid raises the chest-paid channel.
 // Shard progress is the outfit's owned count in the outfit holder; the outfit is owned once
 // the count reaches its shard count.
 #include "engine/core/Curve.h"
@@ -139,7 +139,11 @@ public:
     // Bound to the offer's pay button: takes 30 stars and raises the chest-paid channel only
     // when they were taken. Returns whether it was paid.
     bool PayToChest();
-    // Raised by a rewarded advertisement watched for the chest.
+    // Bound to the offer's advertisement button: shows a rewarded advertisement (placement
+    // "chest") when one is ready; the chest-paid channel is raised only at its reward, so an ad
+    // closed early leaves the chest shut. Returns whether an ad was shown.
+    bool WatchAdToChest();
+    // The reward of the advertisement watched for the chest.
     void OnRewardedReceived();
 };
 

@@ -73,10 +73,11 @@ TEST(SoakProps, TwentyFieldsMeetEveryPropGarageTheVanAndAPaidChest) {
         EXPECT_GT(c[k], 0) << k << "\n" << Tail(run.output);
     EXPECT_NE(run.output.find("shop van at level 5 (saws)"), std::string::npos);
     EXPECT_NE(run.output.find("shop van at level 10 (outfits)"), std::string::npos);
-    // A chest opens for each payment and for nothing else; offers turned down stay shut.
+    // A chest opens for each payment, in stars or by an ad watched to its reward, and for
+    // nothing else; offers turned down stay shut.
     EXPECT_GT(c["chests_paid"], 0) << Tail(run.output);
-    EXPECT_EQ(c["chests_opened"], c["chests_paid"]);
-    EXPECT_GE(c["chest_offers"], c["chests_paid"]);
+    EXPECT_EQ(c["chests_opened"], c["chests_paid"] + c["chests_ad"]);
+    EXPECT_GE(c["chest_offers"], c["chests_paid"] + c["chests_ad"]);
 
     // The shards the chests gave are stored and the next run goes on from them.
     const long long bee = StoredInt(dir, "outfit_puzzle_bee");

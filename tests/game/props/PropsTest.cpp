@@ -17,6 +17,7 @@
 #include "game/player/CuttableProps.h"
 #include "game/vehicles/BusShop.h"
 #include "game/vehicles/Garages.h"
+#include "tests/game/ads/AdsFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,45 @@ TEST_F(ChestTest, AChestOpensOnlyWhenPaidAndOnlyTheFieldThatOpenedTheOffer) {
     manager->SetStarsCount(45);
     EXPECT_TRUE(offer.PayToChest());
     EXPECT_FALSE(first->IsOpened());
+}
+
+TEST_F(ChestTest, AnAdOpensTheChestOnlyAtItsRewardAndAnAdClosedEarlyLeavesItShut) {
+    Services::ResetForTesting();
+    Rewarded::ResetForTesting();
+    auto fake = std::make_unique<ScriptedAds>();
+    ScriptedAds* ads = fake.get();
+    Services::SetAds(std::move(fake));
+    world->CreateNode("Ads")->AddComponent<Rewarded>()->InitializeRewardedAds();
+    auto* offer = world->CreateNode("Offer")->AddComponent<UIChestHandler>();
+    offer->OnRewardReceivedLootBox = Ref<VoidEvent>(paid);
+    LootBoxField* field = MakeLootGarage(Vector3(0));
+    field->OnTriggerEnter(CharacterCollider());
+    manager->SetStarsCount(0);
+
+    EXPECT_FALSE(offer->WatchAdToChest()) << "no ad loaded yet";
+    ads->Loaded(AdFormat::Rewarded);
+    EXPECT_TRUE(offer->WatchAdToChest());
+    EXPECT_FALSE(offer->WatchAdToChest()) << "one ad at a time";
+    ads->Displayed(AdFormat::Rewarded);
+    ads->Hidden(AdFormat::Rewarded);  // closed before its reward
+    EXPECT_FALSE(field->IsOpened());
+    // A show that fails leaves it shut too, and a late reward of it pays nothing.
+    ads->Loaded(AdFormat::Rewarded);
+    EXPECT_TRUE(offer->WatchAdToChest());
+    ads->DisplayFailed(AdFormat::Rewarded);
+    ads->Reward();
+    EXPECT_FALSE(field->IsOpened());
+
+    ads->Loaded(AdFormat::Rewarded);
+    EXPECT_TRUE(offer->WatchAdToChest());
+    ads->Displayed(AdFormat::Rewarded);
+    ads->Reward();
+    EXPECT_TRUE(field->IsOpened()) << "the reward opens it, before the ad is closed";
+    ads->Hidden(AdFormat::Rewarded);
+    EXPECT_EQ(manager->StarsCount(), 0) << "no stars taken";
+    EXPECT_EQ(ads->shows.size(), 3u);
+    Services::ResetForTesting();
+    Rewarded::ResetForTesting();
 }
 
 TEST_F(ChestTest, ShardsFillTheFirstOutfitNotOwnedAndTheLastOneIsThrownAlone) {
