@@ -1,6 +1,7 @@
 #include "content/collectables/LootBoxContent.h"
 
 #include "content/ads/AdsUI.h"
+#include "content/effects/EffectsContent.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -247,7 +248,8 @@ Node* BuildLootBoxWindow(World& world) {
     rewardHandler->_lootboxHandler = Ref<UILootBoxView>(view);
     if (PlayerInput* input = world.FindObjectOfType<PlayerInput>()) view->_playerInput = Ref<PlayerInput>(input);
 
-    // A warm glow behind the reward.
+    // A warm glow behind the reward, on a slowly turning sunburst.
+    effects::AddRewardBeams(world, w.panel, Vector2(0.5f, 1), Vector2(720), Vector2(0, -380), Colors::FromHex(0xFFC94D, 0.75f));
     b.Img(b.Rect(w.panel, "Glow", Vector2(0.5f, 1), Vector2(460, 460), Vector2(0, -380)), b.s.circle, Colors::FromHex(0xFFE3B0, 0.9f));
 
     struct PanelSpec {

@@ -4,6 +4,7 @@
 #include "content/ads/BoostersContent.h"
 #include "content/collectables/CollectablesContent.h"
 #include "content/collectables/LootBoxContent.h"
+#include "content/effects/EffectsContent.h"
 #include "content/game/GameChannels.h"
 #include "content/hud/HudContent.h"
 #include "content/inventory/InventoryContent.h"
@@ -48,6 +49,7 @@ void AddScrapsRemovers(LevelManager::Settings& settings) {
 
 bool LoadGameAssets(World& world) {
     LoadGameChannels(world);
+    effects::LoadEffectsAssets(world);
     if (!vehicles::LoadTruckAssets(world)) return false;
     if (!LoadLevelDesign(world) || !player::LoadPlayerAssets(world) || !LoadSoundSets(world)) return false;
     props::LoadPropsAssets(world);
@@ -69,6 +71,7 @@ void BuildGameScene(Scene& scene) {
     // The character starts at the beginning of the first field.
     const player::PlayerNodes playerNodes = player::AddPlayer(world, Vector3(5.0f, 0, -3.0f));
     grass::AddSunAndFog(world);
+    effects::AddCompletionSplash(world);
     BuildSaveNotice(world);
     const LevelManager::Channels channels = LevelManagerChannels(world);
     grass::AddRoadStart(world);
@@ -90,6 +93,7 @@ void BuildGameScene(Scene& scene) {
     collectables::BuildLootBoxWindow(world);
     ads::AddBoostersAndOffers(world);
     inventory::AddUpgradeWindows(world);
+    effects::AddBonusButton(world);
     inventory::AddPetShop(world);
 }
 

@@ -6,6 +6,7 @@
 #include "game/ui/BeamLightHandler.h"
 
 #include "content/collectables/CollectablesContent.h"
+#include "content/effects/EffectsContent.h"
 #include "content/player/PlayerContent.h"
 #include "content/player/PlayerParts.h"
 #include "engine/core/Random.h"
@@ -439,6 +440,7 @@ Ref<Template> CarTemplate(World& world) {
         ps->shape.radius = 1.2f;
         ps->colorOverLifetime.enabled = true;
         ps->colorOverLifetime.color = Gradient::FadeOut(0.5f);
+        effects::AddCarSparkle(w, *sparkle, look->LocalPosition().y);
         auto* car = root.AddComponent<CarBoosterHandler>();
         car->sphereCollider = Ref<Collider>(sphere);
         car->_sparkleParticle = Ref<Node>(sparkle);

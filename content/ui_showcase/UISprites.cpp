@@ -232,6 +232,17 @@ UISprites Build(World& world) {
         Over(c, RoundedBox(p + Vec(0, 10), Vec(32, 6), 2), Hex(0xFFD54F));
         return c;
     });
+    s.beams = Make(world, "beams", 128, Vector4(0), [](Vec p) {
+        const float r = Len(p) / 64;
+        if (r >= 1) return Color(1, 1, 1, 0);
+        // Rays a little wider at the rim than at the centre, with soft sides; the centre and the
+        // rim fade so that the sunburst has no hard edge as it turns.
+        const float ray = 0.5f + 0.5f * std::cos(12 * std::atan2(p.y, p.x));
+        const float side = Math::SmoothStep01((ray - 0.45f + 0.15f * r) / 0.35f);
+        const float rim = 1 - Math::SmoothStep01((r - 0.55f) / 0.45f);
+        const float core = Math::SmoothStep01(r / 0.2f);
+        return Color(1, 1, 1, side * rim * (0.35f + 0.65f * core));
+    });
     return s;
 }
 

@@ -23,6 +23,7 @@ struct UISprites {
     Sprite* gem = nullptr;
     Sprite* crown = nullptr;
     Sprite* hat = nullptr;
+    Sprite* beams = nullptr;       // twelve soft rays from the centre, fading out: a reward's sunburst
 };
 
 // Builds the sprites once per world and keeps them in its asset registry.
