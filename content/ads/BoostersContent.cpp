@@ -20,11 +20,12 @@ void Listen(World& world, Node& node, const char* channel, F response) {
     listener->Response().AddListener(std::move(response));
 }
 
-// A side panel's canvas: above the HUD, below the windows.
-Node* SideCanvas(Builder& b, const char* name) {
+// A side panel's canvas: above the HUD and the play screen's buttons, below the windows (or,
+// for the money offer, which stands beside the shop that raised it, just above them).
+Node* SideCanvas(Builder& b, const char* name, int sortingOrder = kWindowSortingOrder - 5) {
     Node* root = b.world.CreateNode(name);
     root->AddComponent<RectTransform>();
-    root->AddComponent<Canvas>()->sortingOrder = kWindowSortingOrder - 5;
+    root->AddComponent<Canvas>()->sortingOrder = sortingOrder;
     root->AddComponent<CanvasScaler>()->matchWidthOrHeight = 0;
     return root;
 }
@@ -78,11 +79,18 @@ Node* BuildBoosterDialogue(Builder& b, UIBoosterHandler& booster) {
     return w.root;
 }
 
+// The right edge's column, from the middle of the screen: the PET and SAW buttons above it
+// (their lowest reaches 85 over the middle), then the booster panel.
+constexpr float kBoosterPanelY = -40;
+
 // The booster panel: a round mower button at the right edge, and the running badge with the
 // seconds left in its place while the booster runs.
 UIBoosterHandler* BuildBoosterPanel(Builder& b, Node* canvas) {
-    // 180 wide: hidden 200 to the right of its place, it is wholly off the screen.
-    auto* rt = b.Rect(canvas, "BoosterPanel", Vector2(1, 0.62f), Vector2(180, 180), Vector2(-10, 0), Vector2(1, 0.5f));
+    // 180 wide: hidden 200 to the right of its place, it is wholly off the screen. Under the SAW
+    // button, not over it: a tap meant for one never lands on the other.
+    // The panel slides between (-10, 0) and 200 to its right within its place in the column.
+    auto* place = b.Rect(canvas, "BoosterPlace", Vector2(1, 0.5f), Vector2(0, 0), Vector2(0, kBoosterPanelY), Vector2(1, 0.5f));
+    auto* rt = b.Rect(&place->node(), "BoosterPanel", Vector2(1, 0.5f), Vector2(180, 180), Vector2(-10, 0), Vector2(1, 0.5f));
     auto* booster = rt->node().AddComponent<UIBoosterHandler>();
     booster->_rect = Ref<RectTransform>(rt);
     booster->_boosterEvent = Ref<BoolEvent>(b.world.Assets().Find<BoolEvent>(player::kBoosterChannel));
@@ -223,7 +231,7 @@ BoosterNodes AddBoostersAndOffers(World& world) {
     Listen<IntListener, IntEvent>(world, *out.panel, channels::kFieldCompleted, [h = Ref<UIBoosterHandler>(booster)](const std::int32_t& level) {
         if (h) h->OnFieldCompleted(level);
     });
-    UIRewardedOfferHandler* offer = BuildOfferPanel(b, out.panel);
+    UIRewardedOfferHandler* offer = BuildOfferPanel(b, SideCanvas(b, "OfferCanvas", kWindowSortingOrder + 1));
     out.offer = &offer->node();
     Listen<IntListener, IntEvent>(world, *out.panel, channels::kRewardedOffering, [o = Ref<UIRewardedOfferHandler>(offer)](const std::int32_t& v) {
         if (o) o->OnReceiveOffer(static_cast<int>(v));

@@ -267,6 +267,7 @@ void UIRewardedOfferHandler::Start() {
 
 void UIRewardedOfferHandler::StopSlides() {
     if (_sequence) StopRoutine(_sequence);
+    _sliding = false;
 }
 
 void UIRewardedOfferHandler::OnReceiveOffer(int value) {
@@ -285,6 +286,7 @@ void UIRewardedOfferHandler::OnReceiveOffer(int value) {
 }
 
 Routine UIRewardedOfferHandler::Move(Vector3 to) {
+    _sliding = true;
     RectTransform* rt = _rect.Get();
     const Vector2 from = rt ? rt->anchoredPosition : Vector2(to);
     for (float left = _duration; left > 0; left -= Time::UnscaledDeltaTime()) {
@@ -292,6 +294,7 @@ Routine UIRewardedOfferHandler::Move(Vector3 to) {
         co_await NextFrame();
     }
     if ((rt = _rect.Get())) rt->anchoredPosition = Vector2(to);
+    _sliding = false;
 }
 
 Routine UIRewardedOfferHandler::SlideOut(std::function<void()> then) {
@@ -321,6 +324,7 @@ void UIRewardedOfferHandler::OnConfirm() {
             h->StopSlides();
             h->_sequence = h->StartRoutine(h->SlideOut({}));
             RunReport::Increment("offers");
+            RunReport::Increment("offer_money", amount);
             if (IntEvent* e = h->_moneyReceiving.Get()) e->Raise(amount);
         },
         "offer");
@@ -345,6 +349,7 @@ void UIGetExtraMoneyHandler::OnGetDiscount() {
     Rewarded::ShowAd(
         [amount, onValidate = std::move(onValidate), receiving]() mutable {
             RunReport::Increment("offers");
+            if (amount > 0) RunReport::Increment("offer_money", amount);
             if (amount > 0)
                 if (IntEvent* e = receiving.Get()) e->Raise(amount);
             if (onValidate) {

@@ -140,6 +140,8 @@ public:
     void OnConfirm();
     int OfferAmount() const { return _offerAmount; }
     bool IsHidden() const { return _isHidden; }
+    // The panel is on its way in or out.
+    bool IsSliding() const { return _sliding; }
 
     void Start() override;
 
@@ -151,6 +153,7 @@ private:
 
     int _offerAmount = 0;
     bool _isHidden = true;
+    bool _sliding = false;
     Ref<RectTransform> _rect;
     Vector3 _rectPosition{0}, _rectHiddenPosition{0};
     RoutineHandle _sequence;

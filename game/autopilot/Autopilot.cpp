@@ -9,7 +9,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "game/ads/UIBoosterHandler.h"
 #include "game/collectables/SlicingLootBox.h"
+#include "game/inventory/UITradeDialogueHandlerV2.h"
 #include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
 #include "game/inventory/InventoryItem.h"
@@ -228,8 +230,12 @@ bool Autopilot::ClickCoveringDialogue() {
     if (!window)
         for (const auto& ref : _fadings)
             if (UIFading* f = ref.Get(); f && f->node().ActiveInHierarchy() && f->IsCovering()) window = &f->node();
-    if (!window) return false;
+    if (!window) {
+        _lookedWindow = Ref<Node>();
+        return false;
+    }
     if (_clickCooldown > 0) return true;
+    if (LookAtOfferCards(*window)) return true;
     // A window's designer marks the button a player would take with the choice tag; without
     // one the first button is taken.
     std::vector<Button*> buttons = window->GetComponentsInChildren<Button>();
@@ -246,6 +252,36 @@ bool Autopilot::ClickCoveringDialogue() {
         break;
     }
     return true;
+}
+
+bool Autopilot::LookAtOfferCards(Node& window) {
+    if (_lookedWindow.Get() != &window) {
+        _lookedWindow = Ref<Node>(&window);
+        _lookedCards.clear();
+    }
+    for (UITradeSlot* slot : window.GetComponentsInChildren<UITradeSlot>()) {
+        Button* card = slot->_selectButton.Get();
+        if (!card || !slot->IsActive()) continue;
+        Node* n = &card->node();
+        if (std::any_of(_lookedCards.begin(), _lookedCards.end(), [n](const Ref<Node>& r) { return r.Get() == n; })) continue;
+        if (!Tap(n)) continue;
+        _lookedCards.emplace_back(n);
+        // Long enough for a money offer to slide in beside the shop.
+        _clickCooldown = 1.5f;
+        return true;
+    }
+    return false;
+}
+
+bool Autopilot::TakeMoneyOffer() {
+    for (UIRewardedOfferHandler* offer : GetWorld().FindObjectsOfType<UIRewardedOfferHandler>()) {
+        if (offer->IsSliding()) return true;
+        if (offer->IsHidden()) continue;
+        if (_clickCooldown > 0) return false;
+        for (Button* b : offer->node().GetComponentsInChildren<Button>())
+            if (b->node().tag == kChoiceTag && Tap(&b->node())) return true;
+    }
+    return false;
 }
 
 bool Autopilot::Tap(Node* button) {
@@ -299,6 +335,10 @@ void Autopilot::Update() {
     // An ad on the screen takes every input (its finger is gone with it); the player watches.
     if (AdMediation* ads = Services::AdsIfCreated(); ads && ads->IsShowing()) {
         _touching = false;
+        return;
+    }
+    if (TakeMoneyOffer()) {
+        Release();
         return;
     }
     if (ClickCoveringDialogue()) {

@@ -64,6 +64,13 @@ public:
 private:
     CharacterControll* FindCharacter() const;
     bool ClickCoveringDialogue();
+    // A money offer that can be taken now (the player looks at something the money does not
+    // pay for): its button is tapped. True while an offer comes or goes, so nothing else is
+    // tapped from under it.
+    bool TakeMoneyOffer();
+    // In a shop window each offer card is looked at once per opening (a tap on it) before the
+    // window's choice is taken; true when it tapped one.
+    bool LookAtOfferCards(Node& window);
     // Taps a play-screen button when it is time to; true when it tapped.
     bool TapShopButtons();
     bool Tap(Node* button);
@@ -97,6 +104,9 @@ private:
     mutable std::vector<Ref<EggCutter>> _eggs;
     mutable std::uint64_t _lookupsSeen = ~std::uint64_t(0);
     Ref<Node> _lootBox;
+    // The shop window being looked at and the offer cards already looked at in this opening.
+    Ref<Node> _lookedWindow;
+    std::vector<Ref<Node>> _lookedCards;
     float _lootBoxScan = 0;
 };
 

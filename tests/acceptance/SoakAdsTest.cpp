@@ -1,6 +1,6 @@
 // Ten fields played headless by the autopilot against the simulated ad network: interstitials
 // come between fields after the cool-down, loot boxes are cut and their rewards taken, the
-// booster and the money it pays for are accepted through their buttons, and analytics holds the
+// booster and a money offer are accepted through their buttons, and analytics holds the
 // level, ad and reward events in order with their parameters in order.
 #include "support/TestWorld.h"
 
@@ -64,6 +64,8 @@ TEST(SoakAds, TenFieldsWithAdsLootBoxesAndBoostersReportInOrder) {
     EXPECT_GT(SummaryValue(output, "interstitials"), 0);
     EXPECT_GT(SummaryValue(output, "lootboxes"), 0);
     EXPECT_GT(SummaryValue(output, "boosters"), 0);
+    EXPECT_GT(SummaryValue(output, "offers"), 0) << "a money offer beside the shop was taken";
+    EXPECT_GT(SummaryValue(output, "offer_money"), 0);
     EXPECT_GT(SummaryValue(output, "mower_cells"), 0) << "the ride-on mower of the booster mows";
     EXPECT_THAT(output, ::testing::HasSubstr("progress: field 10 completed"));
 
@@ -82,7 +84,7 @@ TEST(SoakAds, TenFieldsWithAdsLootBoxesAndBoostersReportInOrder) {
         {"purchase", {"adUnitIdentifier", "currency", "networkName ", "value", "location"}},
         {"rate_us", {"show_reason", "rate_result"}},
     };
-    int nextStart = 1, finishedWins = 0, interstitials = 0, lootboxes = 0, boosters = 0;
+    int nextStart = 1, finishedWins = 0, interstitials = 0, lootboxes = 0, boosters = 0, offers = 0;
     // Per ad type: a show that started and has not been reported closed yet.
     std::map<std::string, bool> pending;
     bool lootboxReported = false;
@@ -123,6 +125,7 @@ TEST(SoakAds, TenFieldsWithAdsLootBoxesAndBoostersReportInOrder) {
             lootboxReported = false;
             pending[type] = false;
             if (placement == "booster" && p["result"] == "watched") ++boosters;
+            if ((placement == "offer" || placement == "extra_money") && p["result"] == "watched") ++offers;
         }
     }
     EXPECT_EQ(finishedWins, 10);
@@ -130,6 +133,7 @@ TEST(SoakAds, TenFieldsWithAdsLootBoxesAndBoostersReportInOrder) {
     EXPECT_GT(interstitials, 0);
     EXPECT_GT(lootboxes, 0);
     EXPECT_GT(boosters, 0);
+    EXPECT_GT(offers, 0);
 }
 
 }  // namespace

@@ -186,16 +186,28 @@ TEST_F(LootBoxTest, ABoxLeftBehindRunsHomeAndVanishesNearItsSectorsCentre) {
     Node* sector = manager->CurrentSector();
     auto* box = MakeBox<SlicingLootBoxMoney>(sector);
     box->_speedMove = 7;
+    // Away from the middle of its field (which lies 20 along the road from the sector's origin).
+    const Vector3 centre = sector->Position() + Vector3(20, 0, 0);
+    box->node().SetPosition(centre + Vector3(12, 0, 9));
     Touch(box, nullptr);
     ASSERT_TRUE(box->IsUnlockSector());
     const Ref<SlicingLootBox> alive(box);
+    auto distance = [&] {
+        Vector3 d = alive->node().Position() - centre;
+        d.y = 0;
+        return Math::Magnitude(d);
+    };
+    const float before = distance();
     manager->ForceClearLevel();
     Step(world, 2);
     ASSERT_NE(manager->CurrentSector(), sector);
-    // The box is read only through its Ref: it may already be gone.
-    if (SlicingLootBox* b = alive.Get()) EXPECT_TRUE(b->IsLegacySector());
-    Step(world, 60 * 5);
-    EXPECT_FALSE(alive);
+    ASSERT_TRUE(alive) << "a box left behind runs home before it vanishes";
+    EXPECT_TRUE(alive->IsLegacySector());
+    Step(world, 60);
+    ASSERT_TRUE(alive);
+    EXPECT_LT(distance(), before - 2) << "it runs toward its field's middle";
+    Step(world, 60 * 4);
+    EXPECT_FALSE(alive) << "and is gone once near it";
 }
 
 // The reward window, built by hand: two panels, the dialogue and the advertisement logic.
