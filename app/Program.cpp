@@ -2,13 +2,13 @@
 
 #include "app/Display.h"
 #include "content/Content.h"
+#include "content/ServiceData.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/RunReport.h"
 #include "engine/scene/World.h"
-#include "engine/services/ServiceSettings.h"
 #include "engine/services/Services.h"
 #include "engine/storage/DataFolderLock.h"
 #include "engine/storage/StoredSettings.h"
@@ -252,7 +252,7 @@ int RunProgram(const ProgramOptions& o) {
     }
     // A broken --ads file is bad input named on the command line, as a broken --replay is.
     if (!o.ads.empty())
-        if (auto r = AdNetworkSettings::Load(o.ads); !r) {
+        if (auto r = content::LoadAdNetworkSettings(o.ads); !r) {
             std::cerr << "grassroad: --ads: " << Printable(r.Message()) << "\n";
             return kExitBadCommandLine;
         }
@@ -299,11 +299,18 @@ int RunProgram(const ProgramOptions& o) {
         return kExitFailure;
     }
 
-    if (auto r = Services::Start(o.ads); !r) {
-        Log::Error("{}", r.Message());
-        std::cerr << "grassroad: " << r.Message() << "\n";
-        StoredSettings::Close();
-        return kExitFailure;
+    {
+        auto refuseSettings = [](const std::string& message) {
+            Log::Error("{}", message);
+            std::cerr << "grassroad: " << message << "\n";
+            StoredSettings::Close();
+            return kExitFailure;
+        };
+        auto settings = content::LoadServiceSettings([](const char* name) { return std::getenv(name); });
+        if (!settings) return refuseSettings(settings.Message());
+        auto ads = content::LoadAdNetworkSettings(o.ads);
+        if (!ads) return refuseSettings(ads.Message());
+        Services::Start(std::move(settings.Value()), std::move(ads.Value()));
     }
 
     std::optional<Replay> replay;

@@ -10,7 +10,9 @@
 #include "content/ui_showcase/UIShowcase.h"
 #include "game/autopilot/Autopilot.h"
 #include "content/showcase/Showcase.h"
+#include "engine/core/Embedded.h"
 #include "engine/core/RunReport.h"
+#include "engine/render/Shader.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
@@ -18,6 +20,10 @@
 namespace gr::content {
 
 void RegisterContent() {
+    // Every stage of every shader starts with the common code: built-in uniforms, attribute
+    // locations, fog and lighting.
+    const EmbeddedFile* common = Embedded::Find("shaders/include/common.glsl");
+    Shader::SetPrelude(common ? std::string(common->data, common->size) : std::string());
     Scene::Register("game", BuildGameScene);
     Scene::Register("services-showcase", BuildServicesShowcase);
     grass::RegisterFieldsScene();

@@ -4,7 +4,8 @@ namespace gr {
 class World;
 namespace content {
 
-// Registers the scenes by name ("game", the showcases). Safe to call more than once.
+// Registers the scenes by name ("game", the showcases) and gives the renderer the shaders'
+// common prelude. Safe to call more than once.
 void RegisterContent();
 // Loads the shared data assets (channels, catalogues, settings) into a fresh world before any
 // scene is built. Returns false with an error logged when a data file is broken.

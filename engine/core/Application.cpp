@@ -6,7 +6,7 @@ namespace gr {
 namespace {
 struct AppState {
     std::string version = GRASSROAD_VERSION;
-    std::string identifier = "com.grassroad.game";
+    std::string identifier;  // the services' settings give it at start-up
     std::string dataPath = ".";
     int targetFrameRate = 60;
     bool headless = false;

@@ -25,6 +25,11 @@ std::map<std::string, std::shared_ptr<Shader>>& Cache() {
     return cache;
 }
 
+std::string& PreludeText() {
+    static std::string prelude;
+    return prelude;
+}
+
 }  // namespace
 
 Result<std::shared_ptr<Shader>> Shader::Parse(const std::string& name, const std::string& text) {
@@ -118,6 +123,9 @@ Result<std::shared_ptr<Shader>> Shader::Parse(const std::string& name, const std
     }
     return shader;
 }
+
+void Shader::SetPrelude(std::string code) { PreludeText() = std::move(code); }
+const std::string& Shader::Prelude() { return PreludeText(); }
 
 std::shared_ptr<Shader> Shader::Find(const std::string& name) {
     auto& cache = Cache();

@@ -15,8 +15,9 @@
 //   @fragment
 //   ...main() of the fragment stage...
 //
-// The engine prepends "#version 330 core" and shaders/include/common.glsl (built-in uniforms,
-// attribute locations, fog and lighting helpers) to every stage.
+// The GPU backend prepends "#version 330 core", the stage's define (GR_VERTEX or GR_FRAGMENT)
+// and the prelude that content gives at start-up (SetPrelude: built-in uniforms, attribute
+// locations, fog and lighting helpers) to every stage.
 #include "engine/core/Result.h"
 #include "engine/render/Color.h"
 #include "engine/render/CpuBlit.h"
@@ -82,6 +83,10 @@ public:
     void SetCpuKernel(int pass, CpuPassKernel kernel);
     void SetCpuKernel(int pass, CpuImageKernel kernel);
     int PassCount() const { return static_cast<int>(passes.size()); }
+
+    // The code every stage of every shader starts with; set before the first shader compiles.
+    static void SetPrelude(std::string code);
+    static const std::string& Prelude();
 };
 
 using ShaderPtr = std::shared_ptr<Shader>;

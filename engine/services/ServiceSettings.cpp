@@ -1,10 +1,7 @@
 #include "engine/services/ServiceSettings.h"
 
-#include "engine/core/Embedded.h"
-
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -102,7 +99,7 @@ Result<void> ReadText(const Json& j, const char* field, const std::string& sourc
 
 }  // namespace
 
-Result<ServiceSettings> ServiceSettings::Parse(std::string_view text, const std::string& source, const Env& getenv) {
+Result<ServiceSettings> ServiceSettings::Parse(std::string_view text, const std::string& source, const Env& getenv, const EnvNames& names) {
     auto parsed = ParseObject(text, source);
     if (!parsed) return Fail(parsed.Message());
     const Json& j = *parsed;
@@ -111,23 +108,27 @@ Result<ServiceSettings> ServiceSettings::Parse(std::string_view text, const std:
         !r)
         return Fail(r.Message());
     ServiceSettings s;
+    // The value of an overriding variable, or nullptr when it has no name, is unset or empty.
+    auto overriding = [&](const std::string& name) -> const char* {
+        const char* v = getenv && !name.empty() ? getenv(name.c_str()) : nullptr;
+        return v && *v ? v : nullptr;
+    };
     struct Text {
         const char* field;
-        const char* env;
+        const std::string& env;
         std::string* out;
         Result<void> (*check)(const std::string&, const std::string&);
     } texts[] = {
-        {"sdkKey", "GRASSROAD_AD_SDK_KEY", &s.sdkKey, CheckSdkKey},
-        {"interstitialAdUnitId", "GRASSROAD_INTERSTITIAL_AD_UNIT_ID", &s.interstitialAdUnitId, CheckUnitId},
-        {"rewardedAdUnitId", "GRASSROAD_REWARDED_AD_UNIT_ID", &s.rewardedAdUnitId, CheckUnitId},
-        {"privacyPolicyUrl", "GRASSROAD_PRIVACY_POLICY_URL", &s.privacyPolicyUrl, CheckPolicyUrl},
-        {"applicationIdentifier", "GRASSROAD_APPLICATION_ID", &s.applicationIdentifier, CheckAppId},
+        {"sdkKey", names.sdkKey, &s.sdkKey, CheckSdkKey},
+        {"interstitialAdUnitId", names.interstitialAdUnitId, &s.interstitialAdUnitId, CheckUnitId},
+        {"rewardedAdUnitId", names.rewardedAdUnitId, &s.rewardedAdUnitId, CheckUnitId},
+        {"privacyPolicyUrl", names.privacyPolicyUrl, &s.privacyPolicyUrl, CheckPolicyUrl},
+        {"applicationIdentifier", names.applicationIdentifier, &s.applicationIdentifier, CheckAppId},
     };
     for (auto& t : texts) {
-        const char* over = getenv ? getenv(t.env) : nullptr;
-        if (over && *over) {
+        if (const char* over = overriding(t.env)) {
             *t.out = over;
-            if (auto r = t.check(*t.out, std::string("environment ") + t.env + ": "); !r) return Fail(r.Message());
+            if (auto r = t.check(*t.out, "environment " + t.env + ": "); !r) return Fail(r.Message());
             continue;
         }
         auto v = GetString(j, t.field, source);
@@ -139,19 +140,13 @@ Result<ServiceSettings> ServiceSettings::Parse(std::string_view text, const std:
         if (!it->is_boolean()) return Fail(Where(source, "networkReachable") + "expected true or false");
         s.networkReachable = it->get<bool>();
     }
-    if (const char* over = getenv ? getenv("GRASSROAD_NETWORK_REACHABLE") : nullptr; over && *over) {
+    if (const char* over = overriding(names.networkReachable)) {
         const std::string v = over;
         if (v == "1" || v == "true") s.networkReachable = true;
         else if (v == "0" || v == "false") s.networkReachable = false;
-        else return Fail("environment GRASSROAD_NETWORK_REACHABLE: expected 0, 1, true or false, got \"" + v + "\"");
+        else return Fail("environment " + names.networkReachable + ": expected 0, 1, true or false, got \"" + v + "\"");
     }
     return s;
-}
-
-Result<ServiceSettings> ServiceSettings::LoadDefault() {
-    const EmbeddedFile* f = Embedded::Find("data/services.json");
-    if (!f) return Fail("data/services.json: missing from the build");
-    return Parse(std::string_view(f->data, f->size), "data/services.json", [](const char* name) { return std::getenv(name); });
 }
 
 Result<AdNetworkSettings> AdNetworkSettings::Parse(std::string_view text, const std::string& source) {
@@ -215,16 +210,11 @@ Result<AdNetworkSettings> AdNetworkSettings::Parse(std::string_view text, const 
 }
 
 Result<AdNetworkSettings> AdNetworkSettings::Load(const std::string& path) {
-    if (!path.empty()) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return Fail(path + ": cannot be read");
-        std::stringstream text;
-        text << in.rdbuf();
-        return Parse(text.str(), path);
-    }
-    const EmbeddedFile* f = Embedded::Find("data/ads.json");
-    if (!f) return Fail("data/ads.json: missing from the build");
-    return Parse(std::string_view(f->data, f->size), "data/ads.json");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(path + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), path);
 }
 
 }  // namespace gr

@@ -1,11 +1,9 @@
 #pragma once
-// Settings of the outside services. services.json holds the ad SDK key, the two ad unit ids,
-// the privacy-policy address, the application identifier and whether the network counts as
-// reachable; each can be overridden from the environment:
-//   GRASSROAD_AD_SDK_KEY, GRASSROAD_INTERSTITIAL_AD_UNIT_ID, GRASSROAD_REWARDED_AD_UNIT_ID,
-//   GRASSROAD_PRIVACY_POLICY_URL, GRASSROAD_APPLICATION_ID, GRASSROAD_NETWORK_REACHABLE (0/1).
-// ads.json (or the file given with --ads) tunes the simulated ad network.
-// A bad value stops start-up with a message naming the file (or variable) and the field; the
+// Settings of the outside services: the ad SDK key, the two ad unit ids, the privacy-policy
+// address, the application identifier and whether the network counts as reachable. The program
+// says where they come from (the text and its name) and which environment variables, if any,
+// override each field. AdNetworkSettings tune the simulated ad network.
+// A bad value stops start-up with a message naming the source (or variable) and the field; the
 // SDK key itself is never part of a message.
 #include "engine/core/Result.h"
 
@@ -26,12 +24,20 @@ struct ServiceSettings {
     std::string applicationIdentifier;
     bool networkReachable = false;
 
-    // `source` names the text in messages ("data/services.json"). `getenv` reads overrides
-    // (nullptr: none).
+    // The environment variable that overrides each field; an empty name: no override.
+    struct EnvNames {
+        std::string sdkKey;
+        std::string interstitialAdUnitId;
+        std::string rewardedAdUnitId;
+        std::string privacyPolicyUrl;
+        std::string applicationIdentifier;
+        std::string networkReachable;  // "0", "1", "true" or "false"
+    };
+    // `source` names the text in messages. `getenv` reads the variables of `names` (nullptr:
+    // nothing is overridden).
     using Env = std::function<const char*(const char*)>;
-    static Result<ServiceSettings> Parse(std::string_view json, const std::string& source, const Env& getenv = nullptr);
-    // The embedded content/data/services.json with the process environment.
-    static Result<ServiceSettings> LoadDefault();
+    static Result<ServiceSettings> Parse(std::string_view json, const std::string& source, const Env& getenv = nullptr,
+                                         const EnvNames& names = {});
 };
 
 // How the simulated player treats an ad: watches it to the end, closes it early (a rewarded ad
@@ -63,8 +69,8 @@ struct AdNetworkSettings {
     std::vector<SimulatedNetworkEntry> networks{{"SimNetwork", 0.001, 0.02}};
 
     static Result<AdNetworkSettings> Parse(std::string_view json, const std::string& source);
-    // The embedded content/data/ads.json, or the file at `path` when one is given.
-    static Result<AdNetworkSettings> Load(const std::string& path = {});
+    // The settings in the file at `path`.
+    static Result<AdNetworkSettings> Load(const std::string& path);
 };
 
 }  // namespace gr

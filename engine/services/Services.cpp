@@ -1,14 +1,12 @@
 #include "engine/services/Services.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/services/AnalyticsLog.h"
 #include "engine/services/SimulatedAdNetwork.h"
 #include "engine/ui/UISystem.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace gr {
@@ -34,9 +32,7 @@ State& S() {
 const ServiceSettings& SettingsOrDefault() {
     auto& s = S();
     if (!s.settings) {
-        auto r = ServiceSettings::LoadDefault();
-        GR_ASSERT(r.Ok(), "the built-in services settings are broken");
-        s.settings = std::move(r.Value());
+        s.settings = ServiceSettings{};
     }
     return *s.settings;
 }
@@ -44,9 +40,7 @@ const ServiceSettings& SettingsOrDefault() {
 const AdNetworkSettings& AdSettingsOrDefault() {
     auto& s = S();
     if (!s.adSettings) {
-        auto r = AdNetworkSettings::Load();
-        GR_ASSERT(r.Ok(), "the built-in ads settings are broken");
-        s.adSettings = std::move(r.Value());
+        s.adSettings = AdNetworkSettings{};
     }
     return *s.adSettings;
 }
@@ -62,15 +56,9 @@ std::shared_ptr<AnalyticsLog> SharedLog() {
 
 }  // namespace
 
-Result<void> Services::Start(const std::string& adsFile) {
-    auto settings = ServiceSettings::LoadDefault();
-    if (!settings) return Fail(settings.Message());
-    auto ads = AdNetworkSettings::Load(adsFile);
-    if (!ads) return Fail(ads.Message());
-    // A new run (the program may run more than once in a process) starts with fresh services.
+void Services::Start(ServiceSettings settings, AdNetworkSettings ads) {
     ResetForTesting();
-    SetSettings(std::move(settings.Value()), std::move(ads.Value()));
-    return {};
+    SetSettings(std::move(settings), std::move(ads));
 }
 
 void Services::Shutdown() {

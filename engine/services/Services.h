@@ -1,8 +1,9 @@
 #pragma once
-// Services: the one place the game reaches its outside services. Start reads the settings and
-// puts the local implementations in place: the simulated ad network, the analytics services
-// writing <data folder>/analytics.jsonl, reachability from the settings, and the system browser.
-// Used before Start (tests), each service is made on first use from the built-in settings.
+// Services: the one place the game reaches its outside services. Start takes the program's
+// settings and puts the local implementations in place: the simulated ad network, the analytics
+// services writing <data folder>/analytics.jsonl, reachability from the settings, and the system
+// browser. Used before Start (tests), each service is made on first use from default settings:
+// empty identifiers, an unreachable network and AdNetworkSettings' own defaults.
 //
 // The ad service is driven by the current world: the first use of Ads() in a world adds the
 // ServicesSystem, which ticks the service right after input in every frame.
@@ -21,9 +22,9 @@ namespace gr {
 
 class Services {
 public:
-    // Reads services.json (with the environment's overrides) and the ad network's settings
-    // (adsFile, or the built-in ads.json). Fails with a message naming the file and field.
-    static Result<void> Start(const std::string& adsFile = {});
+    // Starts every service afresh (the program may run more than once in a process) with the
+    // settings the program read.
+    static void Start(ServiceSettings settings, AdNetworkSettings ads);
     // Sends every analytics buffer (at exit; also safe to call more than once).
     static void Shutdown();
 

@@ -7,7 +7,6 @@
 // released when it may not be (a mesh freed at exit) wait in the trash for the next frame.
 #include "engine/render/gl/GlBackend.h"
 
-#include "engine/core/Embedded.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -87,8 +86,6 @@ struct GlProgram {
     }
 };
 
-// The text every shader starts with (after the version line and the stage's define).
-const std::string& Prelude();
 GLuint Compile(GLenum stage, const std::string& body, const std::string& shaderName, std::string& log);
 
 }  // namespace gl_detail

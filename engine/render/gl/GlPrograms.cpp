@@ -2,6 +2,8 @@
 // their uniforms: per camera, per material, per object.
 #include "engine/render/gl/GlBackendParts.h"
 
+#include "engine/render/Shader.h"
+
 namespace gr {
 
 namespace gl_detail {
@@ -11,17 +13,9 @@ const char* const kBuiltinNames[kBuiltinCount] = {
     "gr_ScreenSize", "gr_SunDirection", "gr_SunColor", "gr_Ambient", "gr_PointCount", "gr_PointPosition",
     "gr_PointColor", "gr_FogColor", "gr_FogRange", "gr_ShadowColor", "gr_BoneCount", "gr_Bones", "gr_BlendWeight"};
 
-const std::string& Prelude() {
-    static const std::string s = [] {
-        const EmbeddedFile* f = Embedded::Find("shaders/include/common.glsl");
-        return f ? std::string(f->data, f->size) : std::string();
-    }();
-    return s;
-}
-
 GLuint Compile(GLenum stage, const std::string& body, const std::string& shaderName, std::string& log) {
     const std::string src = std::string("#version 330 core\n") + (stage == GL_VERTEX_SHADER ? "#define GR_VERTEX\n" : "#define GR_FRAGMENT\n") +
-                            "#line 1 1\n" + Prelude() + "#line 1 0\n" + body;
+                            "#line 1 1\n" + Shader::Prelude() + "#line 1 0\n" + body;
     GLuint s = glCreateShader(stage);
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);

@@ -1,4 +1,5 @@
 #include "content/Content.h"
+#include "content/ServiceData.h"
 #include "content/services_showcase/ServicesShowcase.h"
 #include "content/sounds/GameSounds.h"
 #include "engine/audio/AudioClip.h"
@@ -49,7 +50,7 @@ TEST(ServicesShowcase, ShowsAdCardsAndPlaysSounds) {
     test::TempDir dir;
     Application::SetDataPath(dir.Str());
     Application::SetHeadless(true);
-    Services::ResetForTesting();
+    Services::Start(*content::LoadServiceSettings(), *content::LoadAdNetworkSettings());
     content::RegisterContent();
     {
         World world;

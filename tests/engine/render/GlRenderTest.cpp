@@ -1,5 +1,6 @@
 // The OpenGL backend on an EGL surfaceless context. Skipped (with the reason) where EGL is not
 // available; the null-backend tests cover the CPU side everywhere.
+#include "engine/core/Embedded.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
@@ -21,6 +22,10 @@ protected:
         auto r = EglContext::Acquire();
         if (!r) GTEST_SKIP() << "SKIPPED: no EGL surfaceless OpenGL 3.3 context here (" << r.Message() << ")";
         Graphics::SetBackend(std::make_unique<GlBackend>());
+        // The game's shaders are written against its common prelude, which the program gives.
+        const EmbeddedFile* common = Embedded::Find("shaders/include/common.glsl");
+        ASSERT_NE(common, nullptr);
+        Shader::SetPrelude(std::string(common->data, common->size));
     }
     void TearDown() override { Graphics::SetBackend(nullptr); }
 
@@ -152,6 +157,10 @@ protected:
         auto r = EglContext::Acquire();
         if (!r) GTEST_SKIP() << "SKIPPED: no EGL surfaceless OpenGL 3.3 context here (" << r.Message() << ")";
         Graphics::SetBackend(std::make_unique<GlBackend>());
+        // The game's shaders are written against its common prelude, which the program gives.
+        const EmbeddedFile* common = Embedded::Find("shaders/include/common.glsl");
+        ASSERT_NE(common, nullptr);
+        Shader::SetPrelude(std::string(common->data, common->size));
     }
     void TearDown() override { Graphics::SetBackend(nullptr); }
 };

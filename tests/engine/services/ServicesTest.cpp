@@ -1,5 +1,4 @@
 #include "engine/core/Application.h"
-#include "engine/core/Embedded.h"
 #include "engine/core/Log.h"
 #include "engine/services/AnalyticsLog.h"
 #include "engine/services/BrowserOpener.h"
@@ -107,39 +106,57 @@ TEST(Analytics, ServicesWriteToTheDataFolderAndFlushAtShutdown) {
 
 // --- settings ------------------------------------------------------------------------------
 
+// Settings as a program would ship them (the key is 86 characters, the unit ids 16 hex digits).
 std::string ServicesJson() {
-    const EmbeddedFile* f = Embedded::Find("data/services.json");
-    return std::string(f->data, f->size);
+    return nlohmann::json{{"sdkKey", std::string(40, 'k') + "-" + std::string(45, 'K')},
+                          {"interstitialAdUnitId", "00112233aabbccdd"},
+                          {"rewardedAdUnitId", "ffeeddccbbaa9988"},
+                          {"privacyPolicyUrl", "https://mower.example/privacy"},
+                          {"applicationIdentifier", "org.example.game"},
+                          {"networkReachable", false}}
+        .dump();
 }
 
-TEST(ServiceSettings, BuiltInSettingsAreValidAndTheEnvironmentOverridesThem) {
-    auto s = ServiceSettings::LoadDefault();
+TEST(ServiceSettings, OnlyTheVariablesTheProgramNamesOverrideTheText) {
+    auto s = ServiceSettings::Parse(ServicesJson(), "services.json");
     ASSERT_TRUE(s.Ok()) << s.Message();
     EXPECT_EQ(s->sdkKey.size(), 86u);
-    EXPECT_EQ(s->interstitialAdUnitId.size(), 16u);
-    EXPECT_EQ(s->privacyPolicyUrl.rfind("https://", 0), 0u);
+    EXPECT_EQ(s->rewardedAdUnitId, "ffeeddccbbaa9988");
     EXPECT_TRUE(BrowserOpener::CheckUrl("market://details?id=" + s->applicationIdentifier).Ok());
 
-    std::map<std::string, std::string> env = {{"GRASSROAD_REWARDED_AD_UNIT_ID", "0123456789ABCDEF"},
-                                              {"GRASSROAD_APPLICATION_ID", "org.example.mower"},
-                                              {"GRASSROAD_NETWORK_REACHABLE", "1"}};
+    const ServiceSettings::EnvNames names{.sdkKey = "MOWER_KEY",
+                                          .rewardedAdUnitId = "MOWER_REWARDED",
+                                          .applicationIdentifier = "MOWER_APP",
+                                          .networkReachable = "MOWER_ONLINE"};
+    std::map<std::string, std::string> env = {{"MOWER_REWARDED", "0123456789ABCDEF"},
+                                              {"MOWER_APP", "org.example.mower"},
+                                              {"MOWER_ONLINE", "1"},
+                                              {"MOWER_INTERSTITIAL", "fedcba9876543210"}};
     auto getenv = [&](const char* n) -> const char* {
         auto it = env.find(n);
         return it == env.end() ? nullptr : it->second.c_str();
     };
-    auto o = ServiceSettings::Parse(ServicesJson(), "services.json", getenv);
+    auto o = ServiceSettings::Parse(ServicesJson(), "services.json", getenv, names);
     ASSERT_TRUE(o.Ok()) << o.Message();
     EXPECT_EQ(o->rewardedAdUnitId, "0123456789ABCDEF");
     EXPECT_EQ(o->applicationIdentifier, "org.example.mower");
     EXPECT_TRUE(o->networkReachable);
     EXPECT_EQ(o->sdkKey, s->sdkKey);
+    EXPECT_EQ(o->interstitialAdUnitId, "00112233aabbccdd") << "a variable the program did not name is not read";
+    auto unnamed = ServiceSettings::Parse(ServicesJson(), "services.json", getenv);
+    ASSERT_TRUE(unnamed.Ok());
+    EXPECT_EQ(unnamed->rewardedAdUnitId, "ffeeddccbbaa9988") << "without names nothing is overridden";
 
     const std::string secret = "s3cr3t" + std::string(10, 'q');
-    env = {{"GRASSROAD_AD_SDK_KEY", secret}};
-    auto bad = ServiceSettings::Parse(ServicesJson(), "services.json", getenv);
+    env = {{"MOWER_KEY", secret}};
+    auto bad = ServiceSettings::Parse(ServicesJson(), "services.json", getenv, names);
     ASSERT_FALSE(bad.Ok());
-    EXPECT_NE(bad.Message().find("GRASSROAD_AD_SDK_KEY"), std::string::npos) << bad.Message();
+    EXPECT_NE(bad.Message().find("environment MOWER_KEY"), std::string::npos) << bad.Message();
     EXPECT_EQ(bad.Message().find("s3cr3t"), std::string::npos) << "the key never appears in a message";
+    env = {{"MOWER_ONLINE", "maybe"}};
+    auto online = ServiceSettings::Parse(ServicesJson(), "services.json", getenv, names);
+    ASSERT_FALSE(online.Ok());
+    EXPECT_NE(online.Message().find("environment MOWER_ONLINE: expected 0, 1, true or false"), std::string::npos) << online.Message();
 }
 
 TEST(ServiceSettings, ABrokenFieldIsNamed) {
@@ -167,19 +184,15 @@ TEST(ServiceSettings, ABrokenFieldIsNamed) {
         {with("adUnit", "x"), "unknown field \"adUnit\""},
     };
     for (auto& c : cases) {
-        auto r = ServiceSettings::Parse(c.text, "data/services.json");
+        auto r = ServiceSettings::Parse(c.text, "my-services.json");
         ASSERT_FALSE(r.Ok()) << c.expected;
-        EXPECT_NE(r.Message().find("data/services.json"), std::string::npos) << r.Message();
+        EXPECT_NE(r.Message().find("my-services.json"), std::string::npos) << r.Message();
         EXPECT_NE(r.Message().find(c.expected), std::string::npos) << r.Message();
         EXPECT_EQ(r.Message().find(key.substr(0, 20)), std::string::npos) << r.Message();
     }
 }
 
-TEST(AdNetworkSettings, BuiltInAndFileSettingsParseAndBadOnesAreNamed) {
-    auto builtIn = AdNetworkSettings::Load();
-    ASSERT_TRUE(builtIn.Ok()) << builtIn.Message();
-    EXPECT_FALSE(builtIn->networks.empty());
-
+TEST(AdNetworkSettings, FileSettingsParseAndBadOnesAreNamed) {
     test::TempDir dir;
     const auto path = (dir.Path() / "ads.json").string();
     std::ofstream(path) << R"({"fillRate": 0.25, "loadSeconds": [1, 3], "viewer": "close_early", "reward": {"label": "gems", "amount": 5}})";

@@ -3,6 +3,7 @@
 // event analytics recorder, a purchase recorder, and a level manager for the timers.
 #include "../core/CoreTestSupport.h"
 
+#include "content/ServiceData.h"
 #include "engine/scene/Time.h"
 #include "engine/services/Services.h"
 #include "game/ads/Interstitial.h"
@@ -124,7 +125,8 @@ class AdsTest : public CoreTest {
 public:
     void SetUp() override {
         CoreTest::SetUp();
-        Services::ResetForTesting();
+        // The game's own settings: the unit ids the revenue reports and masks.
+        Services::Start(*content::LoadServiceSettings(), *content::LoadAdNetworkSettings());
         Rewarded::ResetForTesting();
         Interstitial::ResetForTesting();
         Time::SetTimeScale(1);
