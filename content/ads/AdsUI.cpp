@@ -1,7 +1,13 @@
 #include "content/ads/AdsUI.h"
 
 #include "engine/scene/Node.h"
+#include "game/ads/UIAdCheck.h"
 #include "game/ui/UIDialogueHandler.h"
+#include "game/ui/UISpin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace gr::content::ads {
 
@@ -105,6 +111,46 @@ Window BuildWindow(Builder& b, const std::string& name, Vector2 size, Vector2 po
     w.handler->_canvasGroup = Ref<CanvasGroup>(group);
     w.handler->_rect = Ref<RectTransform>(panel);
     return w;
+}
+
+UIAdCheck* AddAdCheck(World& world, Node& button, const std::string& placement, const std::string& loadingText) {
+    Builder b{world, GetUISprites(world)};
+    // The button's parts as they are now: the loading pill comes after them, over them.
+    std::vector<Ref<CanvasGroup>> parts;
+    std::vector<Node*> children;
+    for (auto& c : button.Children()) children.push_back(c.get());
+    for (Node* c : children) {
+        CanvasGroup* g = c->GetComponent<CanvasGroup>();
+        parts.emplace_back(g ? g : c->AddComponent<CanvasGroup>());
+    }
+    const RectTransform* rt = button.GetComponent<RectTransform>();
+    const float height = rt && rt->sizeDelta.y > 0 ? rt->sizeDelta.y : 100.0f;
+    auto* pill = b.Fill(&button, "AdLoading");
+    Image* face = b.Img(pill, b.s.panel, Palette::kGrey, true, true);
+    const float mark = std::min(64.0f, height * 0.5f);
+    auto* spinner = b.Rect(&pill->node(), "Spinner", Vector2(0, 0.5f), Vector2(mark), Vector2(mark * 0.5f + 18, 0));
+    for (int i = 0; i < 3; ++i) {
+        const float a = 2.0944f * static_cast<float>(i);
+        b.Img(b.Rect(&spinner->node(), "Dot", Vector2(0.5f), Vector2(mark * 0.3f), Vector2(std::sin(a), std::cos(a)) * (mark * 0.32f)), b.s.circle,
+              Color(1, 1, 1, 0.55f + 0.2f * static_cast<float>(i)));
+    }
+    spinner->node().AddComponent<UIBeamsRotation>()->_speed = -240;
+    Text* label = b.Label(b.Fill(&pill->node(), "Label", Vector2(mark + 24, 0), Vector2(12, 0)), loadingText, std::clamp(height * 0.36f, 22.0f, 44.0f),
+                          Color(1, 1, 1, 1));
+    label->wrap = false;
+    auto* tap = pill->node().AddComponent<Button>();
+    tap->targetGraphic = face;
+    auto* loading = pill->node().AddComponent<UIButtonLoadingAds>();
+    loading->_sourcePlacement = placement;
+    tap->onClick.AddListener([l = Ref<UIButtonLoadingAds>(loading)] {
+        if (l) l->Click();
+    });
+    pill->node().SetActive(false);
+    auto* check = button.AddComponent<UIAdCheck>();
+    check->_loadingBtn = Ref<Node>(&pill->node());
+    check->_loadingLbl = Ref<Text>(label);
+    check->_toggleCanvases = std::move(parts);
+    return check;
 }
 
 }  // namespace gr::content::ads

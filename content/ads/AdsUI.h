@@ -12,6 +12,7 @@
 #include <string>
 
 namespace gr {
+class UIAdCheck;
 class UIDialogueHandler;
 }
 
@@ -70,5 +71,11 @@ struct Window {
 
 // A full-screen window: a dimmer that takes every touch, and a cream panel of `size` that pops.
 Window BuildWindow(Builder& b, const std::string& name, Vector2 size, Vector2 pos = Vector2(0, 40));
+
+// The loading state of a button that pays with a rewarded ad: a grey pill over the whole button
+// that reads `loadingText` with a turning mark, and whose tap only reports whether an ad is
+// available for `placement`; under it the button's own parts are see-through and untouchable
+// until an ad is ready. Returns the button's UIAdCheck (the loading state is off).
+UIAdCheck* AddAdCheck(World& world, Node& button, const std::string& placement, const std::string& loadingText = "Loading...");
 
 }  // namespace gr::content::ads

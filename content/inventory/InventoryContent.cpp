@@ -12,6 +12,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "content/ads/AdsUI.h"
 #include "game/ads/UIAdCheck.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
@@ -363,7 +364,8 @@ Node* AddInventory(World& world) {
     auto* adIcon = b.Img(b.Rect(&buy->node(), "AdIcon", Vector2(0, 0.5f), Vector2(80), Vector2(60, 6)), s.gem, Color::White());
     adIcon->preserveAspect = true;
     adIcon->node().SetActive(false);
-    auto* adCheck = buy->node().AddComponent<UIAdCheck>();
+    // While no ad is ready an ad-paid item's button waits under a loading pill.
+    UIAdCheck* adCheck = ads::AddAdCheck(world, buy->node(), "inventory");
     buy->node().SetActive(false);
 
     // The tab strip at the bottom.

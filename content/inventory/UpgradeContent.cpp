@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "content/ads/AdsUI.h"
 #include "game/ads/UIAdCheck.h"
 #include "game/core/LevelManager.h"
 #include "game/inventory/UIUpgradeWindowView.h"
@@ -133,7 +134,7 @@ Node* UpgradeWindow(World& world, Node* canvas, const std::string& name, const s
     auto* amount = b.Label(b.Fill(&banner->node(), "Amount", Vector2(70, 0), Vector2(10, 0)), "0", 42, Color::White());
     auto* button = btnRt->node().AddComponent<Button>();
     button->targetGraphic = face;
-    auto* adCheck = btnRt->node().AddComponent<UIAdCheck>();
+    UIAdCheck* adCheck = ads::AddAdCheck(world, btnRt->node(), name == "SawUpgrade" ? "saw_upgrade" : "pet_upgrade");
     auto* inactive = b.Rect(p, "MaxLevel", Vector2(0.5f, 0), Vector2(500, 160), Vector2(0, buttonY));
     b.Img(inactive, s.panel, kGrey, true);
     b.Label(b.Fill(&inactive->node(), "Label"), "MAX LEVEL", 50, Color::White());
@@ -300,7 +301,7 @@ Ref<Template> PetSlotTemplate(World& world) {
         slot->_paidLabel = Ref<Text>(price);
         slot->_paidCurrency = Ref<Image>(currency);
         for (Sprite* c : {s.gem, s.star, s.coin, s.carrot}) slot->_currencySprites.emplace_back(c);
-        slot->_adCheck = Ref<UIAdCheck>(buyRt->node().AddComponent<UIAdCheck>());
+        slot->_adCheck = Ref<UIAdCheck>(ads::AddAdCheck(w, buyRt->node(), "pet_buy"));
         slot->_lockObj = Ref<Node>(&lock->node());
         slot->_lockLabel = Ref<Text>(lockLabel);
         // The name follows the pet.

@@ -2,6 +2,7 @@
 // channels in the game scene.
 #include "content/props/PropsContent.h"
 
+#include "content/ads/AdsUI.h"
 #include "content/game/GameChannels.h"
 #include "content/ui_showcase/UIBuilder.h"
 #include "content/ui_showcase/UISprites.h"
@@ -20,6 +21,7 @@
 #include "game/core/LevelManager.h"
 #include "game/inventory/CharacterInventory.h"
 #include "game/inventory/UITradeDialogueHandlerV2.h"
+#include "game/ads/UIAdCheck.h"
 #include "game/player/SawInventory.h"
 #include "game/ui/UIDialogueHandler.h"
 #include "game/ui/UIFlareHandler.h"
@@ -196,6 +198,8 @@ Ref<Template> SlotTemplate(World& world) {
         inactiveCurrency->preserveAspect = true;
         auto* inactiveLabel = b.Outlined(b.Label(b.Fill(&inactive->node(), "Label", Vector2(70, 0), Vector2(10, 0)), "0", 44, Color(1, 1, 1, 1)), kGreyDark);
         inactive->node().SetActive(false);
+        // An offer paid with an ad waits under a loading pill until one is ready.
+        slot->_adCheck = Ref<UIAdCheck>(ads::AddAdCheck(w, buyRt->node(), "trade_buy"));
         // The lock over offers of a later level.
         auto* lock = b.Rect(&card->node(), "Lock", Vector2(0.5f), Vector2(120, 120), Vector2(0, 40));
         b.Img(lock, sprites.lock, Color(1, 1, 1, 1))->preserveAspect = true;

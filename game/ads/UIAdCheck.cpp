@@ -14,6 +14,12 @@ void UIAdCheck::Awake() {
     if (Node* n = _loadingBtn.Get()) _loadingButton = Ref<UIButtonLoadingAds>(n->GetComponent<UIButtonLoadingAds>());
 }
 
+UIButtonLoadingAds* UIAdCheck::LoadingButton() const {
+    if (UIButtonLoadingAds* b = _loadingButton.Get()) return b;
+    Node* n = _loadingBtn.Get();
+    return n ? n->GetComponent<UIButtonLoadingAds>() : nullptr;
+}
+
 void UIAdCheck::SetGroups(bool visible) {
     for (auto& g : _toggleCanvases)
         if (CanvasGroup* group = g.Get()) {

@@ -21,7 +21,8 @@ public:
     Ref<Text> _loadingLbl;
     std::vector<Ref<CanvasGroup>> _toggleCanvases;
 
-    UIButtonLoadingAds* LoadingButton() const { return _loadingButton.Get(); }
+    // Taken at creation; looked up on the loading button when it was set later.
+    UIButtonLoadingAds* LoadingButton() const;
     bool IsProcessRewarded() const { return _isProcessRewardedLogic; }
     void SetIsProcessRewarded(bool value);
     // Replaces the loading label's text, only when the label already holds one.

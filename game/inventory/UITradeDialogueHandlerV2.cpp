@@ -1,5 +1,7 @@
 #include "game/inventory/UITradeDialogueHandlerV2.h"
 
+#include "game/ads/UIAdCheck.h"
+
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
@@ -234,6 +236,7 @@ void UITradeSlot::Setup(InventoryItem* item, UITradeDialogueHandlerV2* dialogue,
     if (s_selected.Get() == this) s_selected = Ref<UITradeSlot>();
     _tradeHandler = Ref<UITradeDialogueHandlerV2>(dialogue);
     _discount = ClampDiscount(discount);
+    if (UIAdCheck* a = _adCheck.Get()) a->SetIsProcessRewarded(false);
     Item = Ref<InventoryItem>(item);
     if (!item) return;
     const int rarity = static_cast<int>(item->RarityLevel);
@@ -251,6 +254,7 @@ void UITradeSlot::Setup(InventoryItem* item, UITradeDialogueHandlerV2* dialogue,
     if (Text* t = _inactivePriceLabel.Get()) t->text = price;
     if (Text* t = _oldPriceLabel.Get()) t->text = old;
     if (Text* t = _oldPriceInactiveLabel.Get()) t->text = old;
+    if (UIAdCheck* a = _adCheck.Get()) a->SetLoadingText(_sourcePlacementPay);
     if (Button* b = _selectButton.Get()) {
         b->onClick.RemoveAllListeners();
         b->onClick.AddListener([self = Ref<UITradeSlot>(this)] {
@@ -305,6 +309,10 @@ void UITradeSlot::CheckCost() {
         _discount = 0;
         const std::string price = PriceText();
         if (Text* t = _priceLabel.Get()) t->text = item->ShardsCount > 1 ? price : std::to_string(item->Cost);
+        if (UIAdCheck* a = _adCheck.Get()) {
+            a->SetIsProcessRewarded(true);
+            if (const Text* t = _priceLabel.Get()) a->SetLoadingText(t->text);
+        }
     }
 }
 

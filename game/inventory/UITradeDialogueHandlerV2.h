@@ -34,6 +34,7 @@ class RectTransform;
 class Sprite;
 class Text;
 class UITradeSlot;
+class UIAdCheck;
 
 class UITradeDialogueHandlerV2 : public Component {
 public:
@@ -113,6 +114,8 @@ public:
     MaterialPtr _lockMaterial;
     Ref<Button> _buyButton;
     Ref<Button> _selectButton;
+    // The buy button's loading state while an ad-paid offer waits for an ad.
+    Ref<UIAdCheck> _adCheck;
     Vector3 _selectedScale{1.3f};
     Color _transparentWhite{1, 1, 1, 0};
 

@@ -1,6 +1,9 @@
 #include "AdsFixture.h"
 
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AnaliticEventsHandler.h"
+#include "game/ads/UIAdCheck.h"
 
 #include <gmock/gmock.h>
 
@@ -232,6 +235,76 @@ TEST_F(AdsTest, RevenueGoesToPurchasesWithItsParameterNamesAndTheLogMasksTheUnit
         EXPECT_THAT(l, Not(HasSubstr(Interstitial::adUnitId())));
         EXPECT_THAT(l, Not(HasSubstr(Rewarded::adUnitId())));
     }
+}
+
+// A pay button with two parts and its loading button: while no rewarded ad is ready the loading
+// button covers it and its parts are see-through and untouchable.
+TEST_F(AdsTest, APayButtonWaitsForAnAdUnderItsLoadingButton) {
+    MakeAds();
+    UIAdCheck* check = nullptr;
+    std::vector<CanvasGroup*> parts;
+    Node* loading = nullptr;
+    world.Construct("PayButton", [&](Node& n) {
+        for (const char* name : {"Face", "Label"}) parts.push_back(world.CreateNode(name, &n)->AddComponent<CanvasGroup>());
+        loading = world.CreateNode("Loading", &n);
+        loading->AddComponent<UIButtonLoadingAds>()->_sourcePlacement = "Pet_Buy";
+        auto* label = world.CreateNode("Label", loading)->AddComponent<Text>();
+        label->text = "Loading...";
+        check = n.AddComponent<UIAdCheck>();
+        check->_loadingBtn = Ref<Node>(loading);
+        check->_loadingLbl = Ref<Text>(label);
+        for (CanvasGroup* g : parts) check->_toggleCanvases.emplace_back(g);
+        loading->SetActive(false);
+    });
+    auto loadingShown = [&] {
+        bool hidden = true;
+        for (CanvasGroup* g : parts) hidden = hidden && g->alpha == 0 && !g->blocksRaycasts && !g->interactable;
+        const bool shown = std::all_of(parts.begin(), parts.end(), [](CanvasGroup* g) { return g->alpha == 1 && g->blocksRaycasts && g->interactable; });
+        EXPECT_TRUE(hidden || shown) << "the parts change together";
+        EXPECT_EQ(loading->ActiveSelf(), hidden) << "the loading button covers exactly the hidden parts";
+        return hidden;
+    };
+    ASSERT_EQ(check->LoadingButton(), loading->GetComponent<UIButtonLoadingAds>());
+
+    check->SetIsProcessRewarded(true);
+    EXPECT_TRUE(check->IsProcessRewarded());
+    EXPECT_TRUE(loadingShown()) << "no ad is ready yet";
+    events.clear();
+    check->LoadingButton()->Click();
+    ASSERT_EQ(events.size(), 1u) << "a tap on the loading button only reports availability";
+    EXPECT_EQ(events[0].name, "video_ads_available");
+    EXPECT_EQ(std::get<std::string>(events[0].Get("placement")->Get()), "pet_buy");
+    EXPECT_EQ(Result(0), "not_available");
+    check->SetLoadingText("1/3 GET IT");
+    EXPECT_EQ(check->_loadingLbl->text, "1/3 GET IT");
+
+    ads->Loaded(AdFormat::Rewarded);
+    EXPECT_FALSE(loadingShown()) << "a loaded ad ends the loading state";
+
+    check->SetIsProcessRewarded(false);
+    ads->Displayed(AdFormat::Rewarded);
+    check->SetIsProcessRewarded(true);
+    EXPECT_TRUE(loadingShown()) << "the ad in hand was used up";
+    check->SetIsProcessRewarded(false);
+    EXPECT_FALSE(loadingShown());
+    check->_toggleCanvases[0]->alpha = 0.5f;  // a part some other effect dims
+    ads->Loaded(AdFormat::Rewarded);
+    EXPECT_EQ(parts[0]->alpha, 0.5f) << "switched off, it no longer listens for loads";
+
+    check->SetIsProcessRewarded(true);
+    EXPECT_FALSE(loadingShown()) << "with an ad ready the loading state ends at once";
+
+    // Disabled while loading, it stops listening: a later load leaves it as it is.
+    ads->Displayed(AdFormat::Rewarded);
+    check->SetIsProcessRewarded(true);
+    check->SetEnabled(false);
+    ads->Loaded(AdFormat::Rewarded);
+    EXPECT_TRUE(loadingShown());
+
+    // A label without text keeps its emptiness (the button shows no loading words).
+    check->_loadingLbl->text.clear();
+    check->SetLoadingText("GET IT");
+    EXPECT_EQ(check->_loadingLbl->text, "");
 }
 
 TEST_F(AdsTest, NothingIsReadyBeforeTheServiceExists) {
