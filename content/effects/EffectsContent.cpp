@@ -103,7 +103,7 @@ void AddCarSparkle(World& world, Node& sparkle, float groundY) {
         float size;
         int dir;
         Color tint;
-    } layers[] = {{"GlowWide", 4.6f, 1, Colors::FromHex(0xFFE9A8)}, {"GlowNarrow", 3.2f, -2, Colors::FromHex(0xFFFFFF)}};
+    } layers[] = {{"GlowWide", 4.6f, 1, Colors::FromHex(0xFFB627)}, {"GlowNarrow", 3.2f, -2, Colors::FromHex(0xFFF0B0)}};
     for (int i = 0; i < 2; ++i) {
         Node* n = world.CreateNode(layers[i].name, &sparkle);
         // A hair apart, so that the two never fight over the same depth.
@@ -121,8 +121,8 @@ void AddCompletionSplash(World& world) {
     if (!light) return;
     auto* splash = sun->AddComponent<LightSplash>();
     // A quick rise to a warm light, then back to the plain daylight over most of a second.
-    splash->_curve = Curve(std::vector<CurveKey>{{0.0f, 1.0f}, {0.12f, 1.6f}, {0.3f, 1.5f}, {0.9f, 1.0f}});
-    splash->_color = Colors::FromHex(0xFFC46B);
+    splash->_curve = Curve(std::vector<CurveKey>{{0.0f, 1.0f}, {0.12f, 1.35f}, {0.3f, 1.3f}, {0.9f, 1.0f}});
+    splash->_color = Colors::FromHex(0xFFC98A);
     splash->_light = Ref<Light>(light);
     auto* listener = sun->AddComponent<IntListener>();
     IntEvent* completed = world.Assets().Find<IntEvent>(channels::kFieldCompleted);

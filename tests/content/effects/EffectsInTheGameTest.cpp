@@ -113,8 +113,8 @@ TEST_F(EffectsInTheGame, TheSunFlashesWarmWhenAFieldIsDoneAndReturnsToDaylight) 
     Light* light = sun->GetComponent<Light>();
     manager->ForceClearLevel();
     Run(0.15f);
-    EXPECT_GT(light->intensity, 1.3f);
-    EXPECT_LT(light->color.b, 0.8f) << "warm at the peak";
+    EXPECT_GT(light->intensity, 1.25f);
+    EXPECT_LT(light->color.b, 0.9f) << "warm at the peak";
     Run(1.0f);
     EXPECT_FLOAT_EQ(light->intensity, 1.0f);
     EXPECT_EQ(light->color, Colors::kWhite);
