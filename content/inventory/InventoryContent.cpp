@@ -435,7 +435,9 @@ Node* AddInventory(World& world) {
             h = w;
         }
         h->_previewCameraToggle = selector->_toggleEvents[t];
-        h->_itemSelection = Ref<DataAssetEvent>(Channel<DataAssetEvent>(world, kItemSelected));
+        const char* unlocked[] = {kOutfitUnlocked, pets::kPetUnlocked, kSawUnlocked};
+        const char* selected[] = {kOutfitSelected, kPetSelected, kSawSelected};
+        h->_itemSelection = Ref<DataAssetEvent>(Channel<DataAssetEvent>(world, selected[t]));
         h->_itemContainer = Ref<RectTransform>(list);
         h->_Name = Ref<Text>(name);
         h->_buttonPrefabs = buttonTemplates;
@@ -449,7 +451,7 @@ Node* AddInventory(World& world) {
         h->_buyBtnLbl = Ref<Text>(buyLabel);
         h->_buySprites = {kPurple, kGreen};
         h->_changePreviewItem = Ref<DataAssetEvent>(Channel<DataAssetEvent>(world, kPreviewItem));
-        h->_itemUnlocked = Ref<DataAssetEvent>(Channel<DataAssetEvent>(world, kItemUnlocked));
+        h->_itemUnlocked = Ref<DataAssetEvent>(Channel<DataAssetEvent>(world, unlocked[t]));
         h->_adCheck = Ref<UIAdCheck>(adCheck);
         h->_starsLbl = Ref<Text>(stars);
         h->_cashLbl = Ref<Text>(cash);
@@ -477,6 +479,8 @@ Node* AddInventory(World& world) {
     *openSelf = self;
     *openSel = sel;
     window->SetActive(false);
+    AddUnlockPopup(world);
+    WireItemAnalytics(world);
 
     return canvas;
 }

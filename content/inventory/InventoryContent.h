@@ -8,8 +8,14 @@ class World;
 
 namespace gr::content::inventory {
 
-inline constexpr const char* kItemSelected = "ItemSelected";      // DataAssetEvent: the equipped item when a tab closes
-inline constexpr const char* kItemUnlocked = "ItemUnlocked";      // DataAssetEvent: an item just bought and owned
+// DataAssetEvents of the tabs: the item just bought and owned, and the equipped item when the
+// tab closes. The pets tab buys nothing; its unlocks are the pets' own channel.
+inline constexpr const char* kOutfitUnlocked = "OutfitUnlocked";
+inline constexpr const char* kSawUnlocked = "SawUnlocked";
+inline constexpr const char* kOutfitSelected = "OutfitSelected";
+inline constexpr const char* kSawSelected = "SawSelected";
+inline constexpr const char* kPetSelected = "PetSelected";
+inline constexpr const char* kPetFirstSelected = "PetFirstSelected";  // DataAssetEvent: the pet chosen on the first-pet window
 inline constexpr const char* kPreviewItem = "PreviewItem";        // DataAssetEvent: the item to show in the preview
 inline constexpr const char* kBuyOutfit = "BuyOutfit";            // VoidEvent
 inline constexpr const char* kBuySaw = "BuySaw";                  // VoidEvent
@@ -24,7 +30,12 @@ void AddItemIcons(World& world);
 Node* AddInventory(World& world);
 // The saw and pet upgrade windows and the play screen's floating buttons that open them.
 void AddUpgradeWindows(World& world);
-// The first-pet window, offered after a field while the player owns no pet.
+// The first-pet window, opened when the first egg breaks while the player owns no pet (and
+// after each further field of that run until a pet is chosen).
 void AddPetShop(World& world);
+// The pop-up that presents a newly unlocked saw or pet.
+Node* AddUnlockPopup(World& world);
+// Reports the tabs' and the pet window's unlocks and selections to the analytics.
+void WireItemAnalytics(World& world);
 
 }  // namespace gr::content::inventory

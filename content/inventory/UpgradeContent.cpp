@@ -3,6 +3,9 @@
 #include "content/inventory/InventoryContent.h"
 
 #include "content/game/GameChannels.h"
+#include "content/pets/PetContent.h"
+#include "game/ads/AnaliticEventsHandler.h"
+#include "game/pets/PetHandler.h"
 #include "content/ui_showcase/UIBuilder.h"
 #include "content/ui_showcase/UISprites.h"
 #include "engine/ui/Layout.h"
@@ -330,6 +333,13 @@ Ref<Template> PetSlotTemplate(World& world) {
 
 }  // namespace
 
+// A listener added to a live node was enabled before it had its channel: it registers now.
+static void Relisten(Component& listener) {
+    if (!listener.node().ActiveInHierarchy() || !listener.Enabled()) return;
+    listener.SetEnabled(false);
+    listener.SetEnabled(true);
+}
+
 void AddPetShop(World& world) {
     Node* canvas = world.FindNode("InventoryUI", true);
     if (!canvas) canvas = AddInventory(world);
@@ -373,8 +383,10 @@ void AddPetShop(World& world) {
         auto* e = world.Assets().Find<DataAssetEvent>(name);
         return Ref<DataAssetEvent>(e ? e : world.Assets().Create<DataAssetEvent>(name));
     };
-    shop->_petUnlocked = channel(kItemUnlocked);
-    shop->_petFirstSelected = channel("PetFirstSelected");
+    // A pet chosen here is unlocked like one from an egg (the same channel, the same pop-up and
+    // analytics), and is also reported as the first pet.
+    shop->_petUnlocked = channel(pets::kPetUnlocked);
+    shop->_petFirstSelected = channel(kPetFirstSelected);
     auto* toggle = window->AddComponent<UIPetToggle>();
     toggle->_window = Ref<Node>(&content->node());
     const Ref<Node> self(window);
@@ -396,23 +408,41 @@ void AddPetShop(World& world) {
     later->window = self;
     auto* chosen = canvas->AddComponent<DataAssetListener>();
     chosen->SetGameEvent(shop->_petFirstSelected.Get());
+    Relisten(*chosen);
     chosen->Response().AddListener([l = Ref<CloseLater>(later), delay = shop->_disableDelay](DataAsset*) {
         if (CloseLater* c = l.Get()) c->left = delay;
     });
-    // Offered after a field while the player owns no pet and some pet can be had.
+    auto* firstReport = canvas->AddComponent<DataAssetListener>();
+    firstReport->SetGameEvent(shop->_petFirstSelected.Get());
+    Relisten(*firstReport);
+    firstReport->Response().AddListener([&world](DataAsset* item) {
+        if (AnaliticEventsHandler* a = world.FindObjectOfType<AnaliticEventsHandler>()) a->OnPetFirstUnlocked(dynamic_cast<InventoryItem*>(item));
+    });
+    // The first egg to break while no pet is owned opens the window: the player picks the pet.
+    auto offer = [self, t = Ref<UIPetToggle>(toggle)](int level) {
+        Node* w = self.Get();
+        UIPetToggle* tg = t.Get();
+        if (!w || !tg || w->ActiveSelf()) return;
+        bool any = false;
+        for (int kind = 4; kind <= 6; ++kind) any = any || UIPetHandler::ChoosePet(kind, UIPetHandler::Holder(), {}, level);
+        if (!any) return;
+        if (tg->EnableWindow()) Open(w);
+    };
+    PetHandler* petHandler = world.FindObjectOfType<PetHandler>(true);
+    if (petHandler)
+        petHandler->_chooseFirstPet = [offer](PetHandler&) {
+            LevelManager* m = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+            offer(m ? m->Level() : 1);
+        };
+    // A player who closed it without a pet is offered it again after each field of the run.
     auto* fields = canvas->AddComponent<IntListener>();
     fields->SetGameEvent([&] {
         auto* e = world.Assets().Find<IntEvent>(channels::kFieldCompleted);
         return e ? e : world.Assets().Create<IntEvent>(channels::kFieldCompleted);
     }());
-    fields->Response().AddListener([self, t = Ref<UIPetToggle>(toggle)](int level) {
-        Node* w = self.Get();
-        UIPetToggle* tg = t.Get();
-        if (!w || !tg || w->ActiveSelf()) return;
-        bool any = false;
-        for (int kind = 4; kind <= 6; ++kind) any = any || UIPetHandler::ChoosePet(kind, UIPetHandler::Holder(), {}, level + 1);
-        if (!any) return;
-        if (tg->EnableWindow()) Open(w);
+    Relisten(*fields);
+    fields->Response().AddListener([offer, h = Ref<PetHandler>(petHandler)](int level) {
+        if (PetHandler* p = h.Get(); p && p->IsEggOpen()) offer(level + 1);
     });
     content->node().SetActive(false);
     window->SetActive(false);

@@ -645,17 +645,7 @@ PetHandler* AddPets(World& world) {
         handler->_onPetFulfilled = Ref<VoidEvent>(w.Assets().Find<VoidEvent>(kPetFulfilled));
         handler->_petUnlocked = Ref<DataAssetEvent>(w.Assets().Find<DataAssetEvent>(kPetUnlocked));
         handler->_eggPrefab = EggTemplate(w);
-        // Until the first-pet screen is there, the first egg hatches the first pet of the list.
-        handler->_chooseFirstPet = [](PetHandler& h) {
-            InventoryCollection* c = InventoryCollection::Instance();
-            PetInventory* pets = h.Inventory();
-            if (!c || !pets || c->AllPetsList.empty()) return;
-            InventoryUpgradedItem* first = c->AllPetsList.front().Get();
-            if (pets->GainPet(first, first->ShardsCount > 0 ? first->ShardsCount : 1, true)) {
-                if (AnaliticEventsHandler* a = h.GetWorld().FindObjectOfType<AnaliticEventsHandler>()) a->OnPetFirstUnlocked(first);
-                if (LevelManager* m = LevelManager::Instance()) m->AutoSave();
-            }
-        };
+        // The first egg's pet is chosen on the first-pet window, which sets _chooseFirstPet.
         auto* spawner = n.AddComponent<VegetableSpawner>();
         spawner->_duration = 0.8f;
         spawner->_speedCurve = Curve::Linear(0, 1, 1, 0);
