@@ -80,10 +80,21 @@ Node* UpgradeWindow(World& world, Node* canvas, const std::string& name, const s
     Builder b{world, s};
     auto* rt = b.Fill(canvas, name);
     Node* window = &rt->node();
-    b.Img(b.Fill(window, "Backdrop"), nullptr, Color(0.05f, 0.08f, 0.16f, 0.6f), false, true);
+    // A tap on the dimmed play screen beside the window closes it.
+    auto* backdrop = b.Fill(window, "Backdrop");
+    b.Img(backdrop, nullptr, Color(0.05f, 0.08f, 0.16f, 0.6f), false, true);
+    auto* bgButton = backdrop->node().AddComponent<Button>();
+    bgButton->transition = Selectable::Transition::None;
     auto* group = window->AddComponent<CanvasGroup>();
     auto* dialog = window->AddComponent<UIDialogueHandler>();
     dialog->_canvasGroup = Ref<CanvasGroup>(group);
+    auto* opener = window->AddComponent<UpgradeWindowHandler>();
+    opener->_window = Ref<Node>(window);
+    opener->_bgBtn = Ref<Node>(&backdrop->node());
+    opener->_fading = Ref<UIDialogueHandler>(dialog);
+    bgButton->onClick.AddListener([o = Ref<UpgradeWindowHandler>(opener)] {
+        if (UpgradeWindowHandler* h = o.Get()) h->UpgradeWindowOpen(false);
+    });
     const float height = 1000 + 110 * static_cast<float>(stats.size());
     auto* panel = b.Rect(window, "Panel", Vector2(0.5f), Vector2(900, height), Vector2(0, 0));
     b.Img(panel, s.panel, kCream, true, true);
@@ -165,7 +176,12 @@ Node* UpgradeWindow(World& world, Node* canvas, const std::string& name, const s
     b.Label(b.Fill(&closeFace->node(), "X"), "X", 50, Color::White());
     auto* closeButton = close->node().AddComponent<Button>();
     closeButton->targetGraphic = closeFace;
-    closeButton->onClick.AddListener([self = Ref<Node>(window)] { Close(self.Get()); });
+    // The autopilot's second choice after the upgrade: the background's centre lies under the
+    // panel, so a tap there would reach no button.
+    close->node().tag = "AutopilotChoice";
+    closeButton->onClick.AddListener([o = Ref<UpgradeWindowHandler>(opener)] {
+        if (UpgradeWindowHandler* h = o.Get()) h->UpgradeWindowOpen(false);
+    });
     window->SetActive(false);
     return window;
 }
@@ -242,8 +258,10 @@ void AddUpgradeWindows(World& world) {
     auto* state = holder->node().AddComponent<UpgradeButtonsState>();
     state->_saw = Ref<UISawUpgradeBtnHandler>(sawHandler);
     state->_pet = Ref<UIPetUpgradeBtn>(petHandler);
-    sawButton->onClick.AddListener([w = Ref<Node>(sawWindow)] { Open(w.Get()); });
-    petButton->onClick.AddListener([w = Ref<Node>(petWindow)] { Open(w.Get()); });
+    for (auto [button, window] : {std::pair{sawButton, sawWindow}, std::pair{petButton, petWindow}})
+        button->onClick.AddListener([o = Ref<UpgradeWindowHandler>(window->GetComponent<UpgradeWindowHandler>())] {
+            if (UpgradeWindowHandler* h = o.Get()) h->UpgradeWindowOpen(true);
+        });
     petButton->node().SetActive(false);
 }
 

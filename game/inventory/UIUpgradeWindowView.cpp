@@ -1,5 +1,7 @@
 #include "game/inventory/UIUpgradeWindowView.h"
 
+#include "game/ui/UIDialogueHandler.h"
+
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
@@ -317,6 +319,23 @@ void UIPetUpgradeBtn::UpdateIcon() {
     PetInventory* inv = m ? m->PetInventory.Get() : nullptr;
     auto* item = inv ? dynamic_cast<InventoryUpgradedItem*>(inv->CurrentItem()) : nullptr;
     if (Image* img = _image.Get(); img && item) img->sprite = item->InactiveBoosterIcon.Get();
+}
+
+void UpgradeWindowHandler::UpgradeWindowOpen(bool flag) {
+    Node* window = _window.Get();
+    UIDialogueHandler* fading = _fading.Get();
+    if (flag) {
+        // Already up (or on its way): a second tap on the opening button does nothing.
+        if (window && window->ActiveSelf() && fading && fading->IsCovering()) return;
+        if (window) window->SetActive(true);
+        if (fading) fading->Enable();
+        if (Node* bg = _bgBtn.Get()) bg->SetActive(true);
+    } else {
+        if (!window || !window->ActiveSelf()) return;
+        if (fading) fading->Diasable();
+        else window->SetActive(false);
+        if (Node* bg = _bgBtn.Get()) bg->SetActive(false);
+    }
 }
 
 }  // namespace gr

@@ -149,4 +149,16 @@ public:
     void UpdateIcon();
 };
 
+// Opens and closes an upgrade window: the window fades in over a full-screen background button
+// (a tap beside the window closes it), and fades out while the background goes at once.
+class UIDialogueHandler;
+class UpgradeWindowHandler : public Component {
+public:
+    Ref<Node> _window;
+    Ref<Node> _bgBtn;
+    Ref<UIDialogueHandler> _fading;
+
+    void UpgradeWindowOpen(bool flag);
+};
+
 }  // namespace gr

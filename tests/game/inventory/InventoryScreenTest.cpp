@@ -223,6 +223,28 @@ TEST_F(UpgradeWindowTest, AtLevelZeroShortOfMoneyTheButtonIsGreyedAndAtTheTopRep
     EXPECT_FLOAT_EQ(view->_levelBar->fillAmount, 1.0f);
 }
 
+TEST_F(UpgradeWindowTest, OpensFromTheFloatingButtonAndClosesFromTheCloseButtonOrTheBackground) {
+    Node* sawButton = world->FindNode(content::inventory::kSawUpgradeButton, true);
+    Node* backdrop = window->FindChild("Backdrop");
+    Button* close = nullptr;
+    for (Button* b : window->GetComponentsInChildren<Button>(true))
+        if (b->node().Name() == "CloseButton") close = b;
+    ASSERT_NE(close, nullptr);
+    for (Button* closer : {close, backdrop->GetComponent<Button>()}) {
+        SCOPED_TRACE(closer->node().Name());
+        sawButton->GetComponent<Button>()->Click();
+        EXPECT_TRUE(window->ActiveSelf());
+        EXPECT_TRUE(backdrop->ActiveSelf());
+        Step(30);
+        EXPECT_EQ(view->_itemLevelLbl->text, "Level 1") << "filled when it opened";
+        closer->Click();
+        EXPECT_FALSE(backdrop->ActiveSelf()) << "the background goes at once";
+        EXPECT_TRUE(window->ActiveSelf()) << "the window fades out";
+        Step(30);
+        EXPECT_FALSE(window->ActiveSelf());
+    }
+}
+
 TEST_F(UpgradeWindowTest, TheFloatingSawButtonSlideEnds) {
     Node* button = world->FindNode(content::inventory::kSawUpgradeButton, true);
     auto* handler = button->GetComponent<UISawUpgradeBtnHandler>();
