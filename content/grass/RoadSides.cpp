@@ -10,6 +10,7 @@
 #include "game/core/Layers.h"
 
 #include <cmath>
+#include <map>
 
 namespace gr::content::grass {
 void AddBox(Node& node, const Vector3& size, const Vector3& center, bool trigger);
@@ -66,7 +67,22 @@ MeshPtr HedgeMesh(float length) {
         place = glm::scale(place, Vector3(length / bushes * 1.25f, size * 0.75f, size));
         parts.push_back({bush, place, i % 2 == 0 ? kHedgeLight : kHedge});
     }
-    return Merge(parts, "Hedge");
+    MeshPtr hedge = Merge(parts, "Hedge");
+    // Only drawn: nothing reads a hedge's vertices after upload.
+    hedge->ReleaseCpuCopyAfterUpload();
+    return hedge;
+}
+
+// Hedges of one length are one mesh: every sector's sides share theirs while any is alive.
+MeshPtr SharedHedgeMesh(float length) {
+    static std::map<float, std::weak_ptr<Mesh>> made;
+    auto& slot = made[length];
+    MeshPtr mesh = slot.lock();
+    if (!mesh) {
+        mesh = HedgeMesh(length);
+        slot = mesh;
+    }
+    return mesh;
 }
 
 }  // namespace
@@ -76,7 +92,7 @@ Node* AddHedge(Node& parent, const std::string& name, const Vector3& start, floa
     Node* hedge = world.CreateNode(name, &parent);
     hedge->SetLocalPosition(start);
     hedge->SetLocalEulerAngles(Vector3(0, turn, 0));
-    hedge->AddComponent<MeshFilter>()->SetMesh(HedgeMesh(length));
+    hedge->AddComponent<MeshFilter>()->SetMesh(SharedHedgeMesh(length));
     hedge->AddComponent<MeshRenderer>()->SetSharedMaterial(Materials(world).hedge);
     // A little higher than it looks, so that nothing steps over it.
     AddBox(*hedge, Vector3(length, 2.0f, kHedgeDepth), Vector3(length / 2, 1.0f, 0), false);

@@ -1,17 +1,60 @@
 #include "engine/render/Mesh.h"
 
+#include "engine/render/Graphics.h"
+
 namespace gr {
+
+void Mesh::Touch() {
+    if (_released) {
+        // An array set on a released mesh: the others are gone, so it is rebuilt from here on.
+        _released = false;
+        _releasedVertices = _releasedTriangles = 0;
+    }
+    ++_version;
+}
+
+void Mesh::ReleaseCpuCopyAfterUpload() {
+    _releaseAfterUpload = true;
+    if (!Graphics::Backend().IsGpu()) DropCpuCopy();
+}
+
+void Mesh::DropCpuCopy() {
+    if (!_releaseAfterUpload || _released || _dynamic) return;
+    const int vertices = VertexCount(), triangles = TriangleCount();
+    std::vector<Vector3>().swap(_positions);
+    std::vector<Vector3>().swap(_normals);
+    std::vector<Color>().swap(_colors);
+    std::vector<Vector2>().swap(_uv);
+    std::vector<Vector2>().swap(_uv2);
+    std::vector<Vector4>().swap(_boneIndices);
+    std::vector<Vector4>().swap(_boneWeights);
+    std::vector<Vector3>().swap(_blendDeltas);
+    std::vector<Vector3>().swap(_blendNormalDeltas);
+    for (auto& s : _subMeshes) std::vector<std::uint32_t>().swap(s);
+    _released = true;
+    _releasedVertices = vertices;
+    _releasedTriangles = triangles;
+}
+
+std::size_t Mesh::CpuBytes() const {
+    std::size_t n = _positions.capacity() * sizeof(Vector3) + _normals.capacity() * sizeof(Vector3) +
+                    _colors.capacity() * sizeof(Color) + (_uv.capacity() + _uv2.capacity()) * sizeof(Vector2) +
+                    (_boneIndices.capacity() + _boneWeights.capacity()) * sizeof(Vector4) +
+                    (_blendDeltas.capacity() + _blendNormalDeltas.capacity()) * sizeof(Vector3);
+    for (auto& s : _subMeshes) n += s.capacity() * sizeof(std::uint32_t);
+    return n;
+}
 
 void Mesh::SetVertices(std::vector<Vector3>&& v) {
     _positions = std::move(v);
-    RecalculateBounds();
     Touch();
+    RecalculateBounds();
 }
 
 void Mesh::SetVertices(const std::vector<Vector3>& v) {
     CopyGrowing(_positions, v);
-    RecalculateBounds();
     Touch();
+    RecalculateBounds();
 }
 
 void Mesh::SetBoneWeights(std::vector<Vector4> indices, std::vector<Vector4> weights) {
@@ -60,12 +103,14 @@ const std::vector<std::uint32_t>& Mesh::GetTriangles(int subMesh) const {
 }
 
 int Mesh::TriangleCount() const {
+    if (_released) return _releasedTriangles;
     std::size_t n = 0;
     for (auto& s : _subMeshes) n += s.size() / 3;
     return static_cast<int>(n);
 }
 
 void Mesh::RecalculateBounds() {
+    if (_released) return;  // the bounds were kept when the arrays went
     if (_positions.empty()) {
         _bounds = {};
         return;

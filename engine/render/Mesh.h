@@ -25,7 +25,7 @@ public:
         return m;
     }
 
-    int VertexCount() const { return static_cast<int>(_positions.size()); }
+    int VertexCount() const { return _released ? _releasedVertices : static_cast<int>(_positions.size()); }
     const std::vector<Vector3>& Vertices() const { return _positions; }
     const std::vector<Vector3>& Normals() const { return _normals; }
     const std::vector<Color>& Colors() const { return _colors; }
@@ -75,6 +75,20 @@ public:
     void MarkDynamic() { _dynamic = true; }
     bool IsDynamic() const { return _dynamic; }
 
+    // For a mesh that only feeds drawing: once the backend holds its own copy, the arrays are
+    // freed (the null backend draws nothing and holds none, so there they go at once). Counts,
+    // bounds and the sub-mesh count stay; reading the arrays then gives empty ones. Setting an
+    // array again makes the mesh whole and readable until its next upload.
+    void ReleaseCpuCopyAfterUpload();
+    bool ReleasesCpuCopy() const { return _releaseAfterUpload; }
+    // True while the arrays are gone (see ReleaseCpuCopyAfterUpload).
+    bool IsCpuCopyReleased() const { return _released; }
+    // Backends only: frees the arrays of a mesh that asked for it, right after uploading them.
+    // The version does not change: the uploaded copy is still this mesh.
+    void DropCpuCopy();
+    // Bytes held by the arrays on the CPU (capacity), for memory reports.
+    std::size_t CpuBytes() const;
+
     std::uint64_t Version() const { return _version; }
     mutable GpuSlot gpu;
 
@@ -85,7 +99,7 @@ private:
         if (src.size() > dst.capacity()) dst.reserve(std::max(src.size(), dst.capacity() * 2));
         dst.assign(src.begin(), src.end());
     }
-    void Touch() { ++_version; }
+    void Touch();
     std::vector<Vector3> _positions, _normals;
     std::vector<Color> _colors;
     std::vector<Vector2> _uv, _uv2;
@@ -95,6 +109,9 @@ private:
     std::vector<std::vector<std::uint32_t>> _subMeshes{1};
     Bounds _bounds;
     bool _dynamic = false;
+    bool _releaseAfterUpload = false;
+    bool _released = false;
+    int _releasedVertices = 0, _releasedTriangles = 0;
     std::uint64_t _version = 1;
 };
 

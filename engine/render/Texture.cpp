@@ -67,7 +67,9 @@ void Texture2D::Reinitialize(int width, int height) {
     _height = std::max(0, height);
     _whiteMask = false;
     std::vector<std::uint8_t>().swap(_alpha);
-    _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear);
+    // Transparent black until first read or written: a texture filled by white rows (a glyph
+    // atlas) never holds its colours at all.
+    std::vector<Color>().swap(_pixels);
     _uniform = true;
     ++_version;
 }
@@ -84,11 +86,33 @@ void Texture2D::MakeColorsFromMask() const {
     for (std::size_t i = 0; i < _alpha.size(); ++i) _pixels[i] = stored[_alpha[i]];
 }
 
-void Texture2D::DropMask() {
-    if (!_whiteMask) return;
+void Texture2D::MakeClearColors() const { _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear); }
+
+std::vector<Color>& Texture2D::Writable() {
     Pixels();
-    _whiteMask = false;
-    std::vector<std::uint8_t>().swap(_alpha);
+    if (_whiteMask) {
+        _whiteMask = false;
+        std::vector<std::uint8_t>().swap(_alpha);
+    }
+    return _pixels;
+}
+
+void Texture2D::StoredRGBA8(std::vector<std::uint8_t>& out) const {
+    const std::size_t n = static_cast<std::size_t>(_width) * _height;
+    out.resize(n * 4);
+    if (_pixels.empty()) {
+        // White rows or untouched: the bytes come straight from the mask, or are all zero.
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t a = _whiteMask ? _alpha[i] : 0;
+            const std::uint8_t c = _whiteMask ? 255 : 0;
+            out[i * 4 + 0] = c;
+            out[i * 4 + 1] = c;
+            out[i * 4 + 2] = c;
+            out[i * 4 + 3] = a;
+        }
+        return;
+    }
+    Texture::StoredRGBA8(out);
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
@@ -100,30 +124,29 @@ Color Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
-    DropMask();
-    _pixels[y * _width + x] = Store(c);
+    Writable()[y * _width + x] = Store(c);
     _uniform = false;
 }
 
 bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
     if (pixels.size() != static_cast<std::size_t>(_width) * _height) return false;
-    DropMask();
-    for (std::size_t i = 0; i < pixels.size(); ++i) _pixels[i] = Store(pixels[i]);
+    auto& px = Writable();
+    for (std::size_t i = 0; i < pixels.size(); ++i) px[i] = Store(pixels[i]);
     _uniform = false;
     return true;
 }
 
 bool Texture2D::SetPixels(const Vector4* pixels, std::size_t count) {
     if (count != static_cast<std::size_t>(_width) * _height) return false;
-    DropMask();
-    for (std::size_t i = 0; i < count; ++i) _pixels[i] = Store(Color::FromVector4(pixels[i]));
+    auto& px = Writable();
+    for (std::size_t i = 0; i < count; ++i) px[i] = Store(Color::FromVector4(pixels[i]));
     _uniform = false;
     return true;
 }
 
 void Texture2D::Fill(const Color& c) {
-    DropMask();
-    std::fill(_pixels.begin(), _pixels.end(), Store(c));
+    auto& px = Writable();
+    std::fill(px.begin(), px.end(), Store(c));
     _uniform = true;
 }
 
@@ -144,6 +167,7 @@ void Texture2D::SetWhiteRows(const std::uint8_t* alpha, int firstRow, int rowCou
         return;
     }
     if (_whiteMask) std::copy_n(alpha, w * (last - first), _alpha.begin() + static_cast<std::ptrdiff_t>(w * first));
+    else Pixels();  // the other rows stay as they are (transparent black if never written)
     if (!_pixels.empty()) {
         for (int y = first; y < last; ++y) {
             const std::uint8_t* a = alpha + static_cast<std::size_t>(y - first) * w;
@@ -155,6 +179,17 @@ void Texture2D::SetWhiteRows(const std::uint8_t* alpha, int firstRow, int rowCou
 }
 
 void Texture2D::Apply() { ++_version; }
+
+void Texture::StoredRGBA8(std::vector<std::uint8_t>& out) const {
+    const auto& px = StoredPixels();
+    out.resize(px.size() * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        out[i * 4 + 0] = Colors::ToByte(px[i].r);
+        out[i * 4 + 1] = Colors::ToByte(px[i].g);
+        out[i * 4 + 2] = Colors::ToByte(px[i].b);
+        out[i * 4 + 3] = Colors::ToByte(px[i].a);
+    }
+}
 
 std::vector<std::uint8_t> Texture2D::ToRGBA8() const {
     Pixels();

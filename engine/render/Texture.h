@@ -35,6 +35,8 @@ public:
     virtual const std::vector<Color>& CpuPixels() const = 0;
     // The CPU copy as it stands (no read-back from the GPU); for backends uploading it.
     virtual const std::vector<Color>& StoredPixels() const = 0;
+    // The same copy as RGBA8 bytes (rows from the bottom), for backends uploading it.
+    virtual void StoredRGBA8(std::vector<std::uint8_t>& out) const;
     // Sampled with this texture's filter and wrap (bilinear between pixel centres).
     Color Sample(Vector2 uv) const;
     // Changes when the pixels or settings change (backends re-upload).
@@ -79,20 +81,26 @@ public:
     void Apply();
     const std::vector<Color>& CpuPixels() const override { return Pixels(); }
     const std::vector<Color>& StoredPixels() const override { return Pixels(); }
+    void StoredRGBA8(std::vector<std::uint8_t>& out) const override;
     std::vector<std::uint8_t> ToRGBA8() const;
     // True while every pixel has the same colour (made so by Fill or creation, not checked).
     bool IsUniform() const { return _uniform; }
 
 private:
     Color Store(const Color& c) const;
-    // The colours, made from the white mask on first read when the texture holds one.
+    // The colours, made on first read: from the white mask when the texture holds one, else
+    // transparent black (a new or resized texture holds no colours until used).
     const std::vector<Color>& Pixels() const {
-        if (_whiteMask && _pixels.empty()) MakeColorsFromMask();
+        if (_pixels.empty() && _width > 0 && _height > 0) {
+            if (_whiteMask) MakeColorsFromMask();
+            else MakeClearColors();
+        }
         return _pixels;
     }
     void MakeColorsFromMask() const;
-    // Before any write other than white rows: the colours become the only copy.
-    void DropMask();
+    void MakeClearColors() const;
+    // Before any write other than white rows: the colours, made if need be, become the only copy.
+    std::vector<Color>& Writable();
     mutable std::vector<Color> _pixels;
     // Set while every pixel is white with the alpha in _alpha (see SetWhiteRows).
     bool _whiteMask = false;
@@ -140,6 +148,9 @@ public:
     void MarkCpuChanged() { ++_version; _gpuNewer = false; }
     void MarkGpuChanged() { _gpuNewer = true; }
     bool GpuNewer() const { return _gpuNewer; }
+    // Whether the CPU copy exists or a job will make it; without, the pixels are transparent
+    // black and a backend uploading them needs no copy made.
+    bool HasCpuCopy() const { return _job || !_pixels.empty(); }
     void SetGpuNewer(bool v) const { _gpuNewer = v; }
     // The null backend's deferred work that makes these pixels (engine/render/CpuBlit.h): the
     // texture takes over one reference of `job` (nullptr: none) and drops the one it had.

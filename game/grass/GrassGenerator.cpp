@@ -140,6 +140,9 @@ void GrassGenerator::Generate(const ColorSet* colors) {
         for (const Vector4& c : s.colors) vertexColors.push_back(Color::FromVector4(c));
         m->SetColors(std::move(vertexColors));
         m->SetNormals(std::move(s.normals));
+        // Cutting never reads the blades (the cell texture hides cut ones): once drawn, or at
+        // once where nothing draws, only the counts and bounds stay.
+        m->ReleaseCpuCopyAfterUpload();
         meshes[level] = m;
     }
     LODHandler* lod = GetComponent<LODHandler>();

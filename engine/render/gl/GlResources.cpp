@@ -79,6 +79,9 @@ GlMesh* GlBackend::Impl::Upload(const Mesh& m) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * 4), all.data(), usage);
     glBindVertexArray(0);
+    gm->eboBytes = all.size() * 4;
+    // The buffers now hold the mesh: a mesh kept only for drawing lets its arrays go.
+    if (m.ReleasesCpuCopy()) const_cast<Mesh&>(m).DropCpuCopy();
     return gm;
 }
 
@@ -127,17 +130,21 @@ GlTexture* GlBackend::Impl::Target(RenderTexture& rt) {
 }
 
 void GlBackend::Impl::UploadPixels(const Texture& t) {
-    const auto& px = t.StoredPixels();
+    // A target never written on the CPU is transparent black: zeros, without making its copy.
+    auto* rt = dynamic_cast<const RenderTexture*>(&t);
+    const bool blank = rt && !rt->HasCpuCopy();
+    const std::size_t values = static_cast<std::size_t>(t.Width()) * t.Height() * 4;
     if (t.Format() == TextureFormat::RGBAFloat) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, t.Width(), t.Height(), 0, GL_RGBA, GL_FLOAT, px.data());
-    } else {
-        std::vector<std::uint8_t> bytes(px.size() * 4);
-        for (std::size_t i = 0; i < px.size(); ++i) {
-            bytes[i * 4 + 0] = Colors::ToByte(px[i].r);
-            bytes[i * 4 + 1] = Colors::ToByte(px[i].g);
-            bytes[i * 4 + 2] = Colors::ToByte(px[i].b);
-            bytes[i * 4 + 3] = Colors::ToByte(px[i].a);
+        if (blank) {
+            const std::vector<float> zeros(values, 0.0f);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, t.Width(), t.Height(), 0, GL_RGBA, GL_FLOAT, zeros.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, t.Width(), t.Height(), 0, GL_RGBA, GL_FLOAT, t.StoredPixels().data());
         }
+    } else {
+        std::vector<std::uint8_t> bytes;
+        if (blank) bytes.assign(values, 0);
+        else t.StoredRGBA8(bytes);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
     }

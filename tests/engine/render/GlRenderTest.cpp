@@ -131,6 +131,31 @@ TEST_F(GlRender, BackFacesAreCulledUnlessTheMaterialDrawsBoth) {
     (void)cam;
 }
 
+// A mesh kept only for drawing lets its arrays go once uploaded and still draws every frame; a
+// texture of white rows (a glyph atlas) draws white from its bytes.
+TEST_F(GlRender, AReleasedMeshAndAMaskTextureDrawFromWhatWasUploaded) {
+    World world;
+    auto target = RenderTexture::Create(32, 32);
+    MakeCamera(world, target);
+    auto* quad = MakeQuad(world, {0, 0, 5}, Colors::kWhite, 3);
+    const MeshPtr mesh = quad->GetComponent<MeshFilter>()->mesh;
+    mesh->ReleaseCpuCopyAfterUpload();
+    EXPECT_FALSE(mesh->IsCpuCopyReleased()) << "not yet uploaded";
+    auto atlas = Texture2D::Create(4, 4);
+    const std::vector<std::uint8_t> alpha(16, 255);
+    atlas->SetWhiteRows(alpha.data(), 0, 4);
+    quad->GetSharedMaterial()->SetMainTexture(atlas);
+    quad->GetSharedMaterial()->SetColor("_Color", Colors::kGreen);
+    for (int frame = 0; frame < 2; ++frame) {
+        test::Step(world);
+        EXPECT_TRUE(mesh->IsCpuCopyReleased());
+        ExpectNear(target->GetPixel(16, 16), Colors::kGreen);
+        ExpectNear(target->GetPixel(1, 1), Colors::kBlack);
+    }
+    EXPECT_EQ(mesh->VertexCount(), 4);
+    EXPECT_EQ(Graphics::LastFrameStats().triangles, 2);
+}
+
 TEST_F(GlRender, PostRenderHookAndRenderImageRunAfterTheCameraDrew) {
     World world;
     auto target = RenderTexture::Create(16, 16);

@@ -152,6 +152,67 @@ TEST(Mesh, RefusesIndicesPastTheVerticesAndKeepsBounds) {
     EXPECT_EQ(m->GetBounds().Max(), Vector3(1, 2, 3));
 }
 
+// A mesh kept only for drawing: the null backend draws nothing, so its arrays go at once, and
+// what logic reads of it (counts, bounds) stays. Setting vertices again makes it whole.
+TEST(Mesh, ReleasedCopyKeepsCountsAndBoundsUntilRebuilt) {
+    auto m = Primitives::Box(Vector3(2, 4, 6));
+    const int vertices = m->VertexCount(), triangles = m->TriangleCount();
+    const Bounds bounds = m->GetBounds();
+    const std::uint64_t version = m->Version();
+    ASSERT_GT(m->CpuBytes(), 0u);
+    m->ReleaseCpuCopyAfterUpload();
+    EXPECT_TRUE(m->IsCpuCopyReleased());
+    EXPECT_EQ(m->CpuBytes(), 0u);
+    EXPECT_TRUE(m->Vertices().empty());
+    EXPECT_TRUE(m->GetTriangles().empty());
+    EXPECT_EQ(m->VertexCount(), vertices);
+    EXPECT_EQ(m->TriangleCount(), triangles);
+    EXPECT_EQ(m->GetBounds().Min(), bounds.Min());
+    EXPECT_EQ(m->GetBounds().Max(), bounds.Max());
+    EXPECT_EQ(m->Version(), version) << "what a backend uploaded is still this mesh";
+
+    m->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    EXPECT_FALSE(m->IsCpuCopyReleased());
+    EXPECT_EQ(m->VertexCount(), 3);
+    EXPECT_EQ(m->TriangleCount(), 0);
+    EXPECT_TRUE(m->SetTriangles({0, 1, 2}));
+    EXPECT_EQ(m->GetBounds().Max(), Vector3(1, 1, 0));
+
+    // A mesh rebuilt every frame keeps its arrays.
+    auto dynamic = Primitives::Quad(Vector2(1));
+    dynamic->MarkDynamic();
+    dynamic->ReleaseCpuCopyAfterUpload();
+    EXPECT_FALSE(dynamic->IsCpuCopyReleased());
+    EXPECT_EQ(dynamic->Vertices().size(), 4u);
+}
+
+// A texture holds no colours until used: a new one reads (and uploads) transparent black, a
+// coverage mask uploads its bytes without ever making colours, and rows set on a fresh texture
+// leave the others transparent.
+TEST(Texture2D, ColoursAreMadeOnlyWhenUsed) {
+    Texture2D fresh(3, 2);
+    std::vector<std::uint8_t> bytes;
+    fresh.StoredRGBA8(bytes);
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(3 * 2 * 4, 0));
+    EXPECT_EQ(fresh.GetPixel(2, 1), Colors::kClear);
+    EXPECT_EQ(fresh.CpuPixels().size(), 6u);
+
+    const std::uint8_t alpha[6] = {0, 9, 255, 128, 3, 77};
+    Texture2D mask(3, 2), plain(3, 2);
+    mask.SetWhiteRows(alpha, 0, 2);
+    for (int i = 0; i < 6; ++i) plain.SetPixel(i % 3, i / 3, Color(1, 1, 1, alpha[i] / 255.0f));
+    mask.StoredRGBA8(bytes);
+    EXPECT_EQ(bytes, plain.ToRGBA8());
+    EXPECT_EQ(bytes, mask.ToRGBA8());
+
+    Texture2D rows(3, 2);
+    rows.SetWhiteRows(alpha + 3, 1, 1);
+    EXPECT_EQ(rows.GetPixel(0, 0), Colors::kClear);
+    EXPECT_EQ(rows.GetPixel(1, 1), plain.GetPixel(1, 1));
+    rows.Fill(Colors::kRed);
+    EXPECT_EQ(rows.GetPixel(0, 0), Colors::kRed);
+}
+
 TEST(Primitives, FaceOutwardAndCloseAroundTheCentre) {
     for (auto mesh : {Primitives::Box(), Primitives::Sphere(), Primitives::Capsule(), Primitives::Cylinder(),
                       Primitives::Cone(), Primitives::Plane(), Primitives::Quad()}) {
