@@ -144,9 +144,10 @@ Node* AddBonusButton(World& world) {
     bonus->_sawPrefab = Ref<Template>(FlyingSawTemplate(world));
 
     UIBuilder b{world, GetUISprites(world)};
-    // Under the saw and pet buttons at the right edge (they stay between 85 and 415 above the
-    // middle), well above the sound toggle and away from the steering finger in the middle.
-    RectTransform* rt = b.Rect(canvas, kBonusButton, Vector2(1, 0.5f), Vector2(150, 150), Vector2(-100, -80));
+    // At the right edge in the column of the play buttons: under the saw and pet buttons (85 to
+    // 415 above the middle) and the booster panel (130 below to 50 above), well above the sound
+    // toggle, and away from the steering finger in the middle.
+    RectTransform* rt = b.Rect(canvas, kBonusButton, Vector2(1, 0.5f), Vector2(150, 150), Vector2(-100, -270));
     RectTransform* glow = AddRewardBeams(world, &rt->node(), Vector2(0.5f), Vector2(300), Vector2(0, 6), Color(1, 0.92f, 0.55f, 0.9f), 40);
     glow->node().SetActive(false);
     b.Img(rt, b.s.panel, kGoldDark, true, true);

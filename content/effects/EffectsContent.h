@@ -34,9 +34,10 @@ void AddCarSparkle(World& world, Node& sparkle, float groundY);
 // The sun flashes warm for a moment when a field is completed.
 void AddCompletionSplash(World& world);
 
-// The bonus button at the right edge of the play screen, below the upgrade buttons; usable from
-// kBonusPrice stars on, when it glows. A tap pays the stars and throws three spinning saws out of
-// the character that mow the current field on their way. Returns the button's node.
+// The bonus button at the right edge of the play screen, below the upgrade buttons and the
+// booster panel; usable from kBonusPrice stars on, when it glows. A tap pays the stars and throws
+// three spinning saws out of the character that mow the current field on their way. Returns the
+// button's node.
 Node* AddBonusButton(World& world);
 
 }  // namespace gr::content::effects
