@@ -10,7 +10,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Primitives.h"
+#include "content/collectables/CollectablesContent.h"
+#include "engine/core/RunReport.h"
 #include "engine/scene/World.h"
+#include "game/collectables/StarSpawner.h"
 #include "game/core/GameEventListener.h"
 #include "game/player/ChainCutting.h"
 #include "game/vehicles/ChainedTruck.h"
@@ -38,7 +41,22 @@ const Color kSteel = Colors::FromHex(0x8d939a);
 struct TruckDesign {
     int unlockLevelIndex = 2;
     float roadZ = -23.0f;
+    // The truck earns money at this level and every so many levels after it, in coins thrown
+    // from its bed.
+    int earnLevel = 5;
+    int earnEveryLevels = 3;
+    int earnCoins = 10;
 };
+
+class TruckDesignAsset : public DataAsset {
+public:
+    TruckDesign design;
+};
+
+TruckDesign DesignOf(World& w) {
+    const auto* asset = w.Assets().Find<TruckDesignAsset>("TruckDesign");
+    return asset ? asset->design : TruckDesign{};
+}
 
 template <class E>
 E* Channel(World& w, const char* name) {
@@ -71,8 +89,8 @@ ParticleSystem* Dust(World& w, Node& parent, Vector3 at) {
     return p;
 }
 
-// The truck faces +x (the road's direction). Returns its drive component.
-TruckFollowCharacter* BuildTruck(World& w, Node& root, std::vector<Ref<ParticleSystem>>* dust) {
+// The truck's looks: body, spinning wheels, wheel dust and the pets' seats, facing +x.
+void BuildTruckBody(World& w, Node& root, std::vector<Ref<ParticleSystem>>* dust, std::vector<Ref<WheelRotateHandler>>* wheels) {
     Node* body = w.CreateNode("Body", &root);
     // Cab at the front (+x), bed behind.
     Box(w, *body, "Chassis", {4.6f, 0.35f, 2.0f}, {0, 0.65f, 0}, kPaintDark);
@@ -94,11 +112,23 @@ TruckFollowCharacter* BuildTruck(World& w, Node& root, std::vector<Ref<ParticleS
 
     for (int side : {-1, 1})
         for (float x : {1.6f, -1.5f}) {
-            Node* wheel = Visual(w, root, "Wheel", Primitives::Cylinder(0.45f, 0.32f, 18), kTyre);
-            wheel->SetLocalPosition({x, 0.45f, 1.0f * side});
-            wheel->SetLocalRotation(Math::AngleAxis(90, Math::kRight));
-            Node* hub = Visual(w, *wheel, "Hub", Primitives::Cylinder(0.2f, 0.34f, 12), kChrome);
-            (void)hub;
+            // The wheel turns about its right axis, which the pivot lays along the axle (-z), so
+            // that a positive turn rolls it forward (+x).
+            Node* pivot = w.CreateNode("Wheel", &root);
+            pivot->SetLocalPosition({x, 0.45f, 1.0f * side});
+            pivot->SetLocalRotation(Math::AngleAxis(90, Math::kUp));
+            Node* tyre = Visual(w, *pivot, "Tyre", Primitives::Cylinder(0.45f, 0.32f, 18), kTyre);
+            tyre->SetLocalRotation(Math::AngleAxis(90, Math::kForward));
+            Visual(w, *tyre, "Hub", Primitives::Cylinder(0.2f, 0.34f, 12), kChrome);
+            // Spokes on the hub show the turning.
+            for (int k = 0; k < 2; ++k) {
+                Node* spoke = Box(w, *tyre, "Spoke", {0.62f, 0.36f, 0.08f}, {0, 0, 0}, kChrome);
+                spoke->SetLocalRotation(Math::AngleAxis(90.0f * k, Math::kUp));
+            }
+            auto* spin = pivot->AddComponent<WheelRotateHandler>();
+            // Degrees a second per unit a second of a wheel of radius 0.45: it rolls, not slides.
+            spin->speedMultiplier = 180.0f / 3.14159265f / 0.45f;
+            if (wheels) wheels->emplace_back(spin);
         }
     if (dust) {
         // 0, 1 front; 6, 7 back; the middle entries stay quiet.
@@ -113,6 +143,12 @@ TruckFollowCharacter* BuildTruck(World& w, Node& root, std::vector<Ref<ParticleS
     idle->SetLocalPosition({-0.9f, 1.1f, 0.4f});
     // A pet seated at once turns by -90 degrees from the seat: it then faces the cab.
     idle->SetLocalRotation(Math::AngleAxis(180, Math::kUp));
+}
+
+// The truck faces +x (the road's direction). Returns its drive component.
+TruckFollowCharacter* BuildTruck(World& w, Node& root, std::vector<Ref<ParticleSystem>>* dust) {
+    std::vector<Ref<WheelRotateHandler>> wheels;
+    BuildTruckBody(w, root, dust, &wheels);
 
     auto* solid = root.AddComponent<BoxCollider>();
     solid->SetSize({4.8f, 1.8f, 2.1f});
@@ -127,6 +163,31 @@ TruckFollowCharacter* BuildTruck(World& w, Node& root, std::vector<Ref<ParticleS
     front->AddComponent<TruckObstacleTrigger>();
 
     auto* drive = root.AddComponent<TruckFollowCharacter>();
+    drive->_wheels = wheels;
+    // Parked at the new field, the truck may earn: coins hop out of its bed and fly to the
+    // counter.
+    const TruckDesign design = DesignOf(w);
+    auto* earn = root.AddComponent<TruckEarnHandler>();
+    earn->levelToEarnTruckIndex = design.earnLevel;
+    earn->earnEveryLevels = design.earnEveryLevels;
+    earn->onTruckEarn = Ref<VoidEvent>(Channel<VoidEvent>(w, kTruckEarn));
+    Node* bed = w.CreateNode("CoinSpout", &root);
+    bed->SetLocalPosition({-1.0f, 1.6f, 0});
+    auto* coins = bed->AddComponent<StarSpawner>();
+    coins->starPrefab = collectables::PickupTemplate(w, CollectableType::Money);
+    coins->spawnCount = design.earnCoins;
+    drive->onParked.AddListener([e = Ref<TruckEarnHandler>(earn)]() {
+        if (TruckEarnHandler* h = e.Get()) h->TryToEarn();
+    });
+    auto* earned = root.AddComponent<VoidListener>();
+    earned->SetGameEvent(Channel<VoidEvent>(w, kTruckEarn));
+    earned->Response().AddListener([c = Ref<StarSpawner>(coins)]() {
+        StarSpawner* s = c.Get();
+        if (!s) return;
+        s->Spawn();
+        RunReport::Increment("truck_earns");
+        RunReport::Increment("truck_coins", s->spawnCount);
+    });
     auto trigger = [&](const char* name, Vector3 size, Vector3 center, const char* inventory, const char* feed) {
         Node* n = w.CreateNode(name, &root);
         auto* box = n->AddComponent<BoxCollider>();
@@ -254,6 +315,11 @@ Result<TruckDesign> ParseTruck(std::string_view text) {
         if (it.key() == "unlockLevelIndex") {
             if (!it->is_number_integer() || it->get<int>() < 1) return Fail(f + ": 'unlockLevelIndex': expected a level number from 1, got " + it->dump());
             d.unlockLevelIndex = it->get<int>();
+        } else if (it.key() == "earnLevel" || it.key() == "earnEveryLevels" || it.key() == "earnCoins") {
+            const bool every = it.key() == "earnEveryLevels";
+            if (!it->is_number_integer() || it->get<int>() < (every ? 0 : 1))
+                return Fail(f + ": '" + it.key() + "': expected a whole number from " + (every ? "0" : "1") + ", got " + it->dump());
+            (it.key() == "earnLevel" ? d.earnLevel : every ? d.earnEveryLevels : d.earnCoins) = it->get<int>();
         } else if (it.key() == "roadZ") {
             if (!it->is_number() || !std::isfinite(it->get<double>())) return Fail(f + ": 'roadZ': expected a number, got " + it->dump());
             d.roadZ = it->get<float>();
@@ -264,11 +330,6 @@ Result<TruckDesign> ParseTruck(std::string_view text) {
     if (!root.contains("unlockLevelIndex")) return Fail(f + ": 'unlockLevelIndex': missing");
     return d;
 }
-
-class TruckDesignAsset : public DataAsset {
-public:
-    TruckDesign design;
-};
 
 }  // namespace
 

@@ -17,6 +17,7 @@ inline constexpr const char* kTruckReceived = "TruckReceived";      // VoidEvent
 inline constexpr const char* kChainBroke = "TruckChainBroke";        // VoidEvent
 inline constexpr const char* kInventoryActivate = "InventoryActivate";  // BoolEvent
 inline constexpr const char* kFeedPetActivate = "FeedPetActivate";      // BoolEvent
+inline constexpr const char* kTruckEarn = "TruckEarn";                  // VoidEvent: the truck earned
 
 // Reads data/truck.json; false (error logged, naming the file and field) when it is broken.
 bool LoadTruckAssets(World& world);

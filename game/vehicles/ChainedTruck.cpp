@@ -61,11 +61,18 @@ Routine ChainedTruck::DriveToRoad() {
     EnableBackCloud();
     const Vector3 from = node().LocalPosition();
     const Vector3 to = from + _toRoad;
+    TruckFollowCharacter* drive = _followScript.Get();
+    Vector3 last = from;
     for (float t = 0; t < _toRoadSeconds;) {
         co_await NextFrame();
-        t += Time::DeltaTime();
-        node().SetLocalPosition(Math::Lerp(from, to, Math::SmoothStep01(t / _toRoadSeconds)));
+        const float dt = Time::DeltaTime();
+        t += dt;
+        const Vector3 p = Math::Lerp(from, to, Math::SmoothStep01(t / _toRoadSeconds));
+        node().SetLocalPosition(p);
+        if (drive && dt > 0) drive->SetWheelSpeed(Math::Magnitude(p - last) / dt);
+        last = p;
     }
+    if (drive) drive->SetWheelSpeed(0);
     OnDriveToRoad();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "game/core/LevelManager.h"
+#include "game/vehicles/TruckHandler.h"
 #include "game/vehicles/TruckPets.h"
 
 #include <algorithm>
@@ -58,7 +59,15 @@ void TruckFollowCharacter::OnMovingToNextLevel() {
     _drive = StartRoutine(Drive());
 }
 
-void TruckFollowCharacter::Advance(float speed, float dt) { node().SetPosition(node().Position() + Vector3(speed * dt, 0, 0)); }
+void TruckFollowCharacter::SetWheelSpeed(float speed) {
+    for (auto& w : _wheels)
+        if (WheelRotateHandler* h = w.Get()) h->Speed = speed;
+}
+
+void TruckFollowCharacter::Advance(float speed, float dt) {
+    SetWheelSpeed(speed);
+    node().SetPosition(node().Position() + Vector3(speed * dt, 0, 0));
+}
 
 Routine TruckFollowCharacter::Drive() {
     _driving = true;
@@ -85,9 +94,11 @@ Routine TruckFollowCharacter::Drive() {
         Advance(_currentSpeed, dt);
     }
     _currentSpeed = 0;
+    SetWheelSpeed(0);
     _driving = false;
     RunReport::Increment("truck_drives");
     ShowTriggers();
+    onParked.Invoke(Void{});
 }
 
 void TruckFollowCharacter::ShowTriggers() {

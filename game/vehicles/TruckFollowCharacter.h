@@ -9,12 +9,14 @@
 // ("PetIdleSocket").
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
+#include "game/core/GameEventListener.h"
 
 #include <vector>
 
 namespace gr {
 
 class Collider;
+class WheelRotateHandler;
 
 class TruckFollowCharacter : public Component {
 public:
@@ -29,6 +31,10 @@ public:
     Ref<Node> _inventoryTrigger;
     Ref<Node> _petTrigger;
     float _accelerationSpeed = 15.0f;
+    // Spun by the drive's speed.
+    std::vector<Ref<WheelRotateHandler>> _wheels;
+    // After each drive, once the truck stands at the new field.
+    VoidResponse onParked;
 
     // The truck the player owns and that runs (active, not chained), or nullptr.
     static TruckFollowCharacter* Find(World& world);
@@ -48,6 +54,8 @@ public:
     // Whether a collider counts as something in the truck's way: a solid collider of a moving
     // thing (a capsule mover or a body) that is not part of the truck.
     bool IsObstacle(const Collider& other) const;
+    // The wheels turn as fast as the truck goes (0 stops them).
+    void SetWheelSpeed(float speed);
 
     void Update() override;
     void OnDisable() override;

@@ -6,6 +6,7 @@
 #include "engine/storage/StoredSettings.h"
 #include "game/core/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "game/vehicles/Truck.h"
 #include "game/vehicles/TruckFollowCharacter.h"
 #include "game/vehicles/TruckSettings.h"
 
@@ -20,6 +21,8 @@ void TruckHandler::Awake() { _spawnIndex = StoredSettings::GetInt(kSpawnIndexKey
 
 void TruckHandler::Start() {
     RunReport::AddSummaryField("truck", [] { return std::to_string(RunReport::Counter("truck_drives")); });
+    // The coins the truck threw out, of its earnings.
+    RunReport::AddSummaryField("truck_earn", [] { return std::to_string(RunReport::Counter("truck_coins")); });
     LevelManager* m = LevelManager::Instance();
     if (!m) return;
     if (m->IsOwnsTruck) {
@@ -48,6 +51,26 @@ void TruckHandler::UpdateSpawnIndex() {
     StoredSettings::SetInt(kSpawnIndexKey, _spawnIndex);
 }
 
+void TruckHandler::TakeOver(Node& garageTruck) {
+    LevelManager* m = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+    if (Node* chained = _chainedTruck.Get(); chained && chained->ActiveSelf()) {
+        chained->SetActive(false);
+        if (m) m->IsTrafficBusy = false;
+    }
+    Node* truck = _normalTruck.Get();
+    Truck* garage = garageTruck.GetComponent<Truck>();
+    const bool drive = garage && garage->needToMove;
+    if (garage) garage->needToMove = false;
+    if (truck) {
+        const Vector3 p = garageTruck.Position();
+        truck->SetPosition(Vector3(p.x, 0, _roadZ));
+        truck->SetActive(true);
+    }
+    GetWorld().Destroy(&garageTruck);
+    if (drive && truck)
+        if (auto* follow = truck->GetComponent<TruckFollowCharacter>()) follow->OnMovingToNextLevel();
+}
+
 void TruckInteruction::OnTriggerEnter(Collider& other) {
     if (!other.GetComponent<CharacterControll>()) return;
     if (BoolEvent* e = _inventoryActivate.Get()) e->Raise(true);
@@ -63,10 +86,18 @@ void TruckInteruction::OnDisable() {
     if (BoolEvent* e = _feedPetActivate.Get()) e->Raise(false);
 }
 
+void TruckEarnHandler::Start() {
+    LevelManager* m = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+    if (!m || earnEveryLevels <= 0) return;
+    while (levelToEarnTruckIndex < m->Level()) levelToEarnTruckIndex += earnEveryLevels;
+}
+
 void TruckEarnHandler::TryToEarn() {
-    LevelManager* m = LevelManager::Instance();
-    if (m && m->Level() == levelToEarnTruckIndex)
-        if (VoidEvent* e = onTruckEarn.Get()) e->Raise();
+    LevelManager* m = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+    if (!m || m->Level() != levelToEarnTruckIndex || _earnedLevel == m->Level()) return;
+    _earnedLevel = m->Level();
+    if (earnEveryLevels > 0) levelToEarnTruckIndex += earnEveryLevels;
+    if (VoidEvent* e = onTruckEarn.Get()) e->Raise();
 }
 
 void WheelRotateHandler::Update() {

@@ -30,6 +30,9 @@ public:
     // Pushes the chained truck UnlockLevelIndex fields beyond the current level.
     void UpdateSpawnIndex();
     void OnTradeFinsih() {}
+    // A garage truck reached the road: the owned truck takes its place (and its drive on, when
+    // one was asked for), the garage truck goes, and a chained truck still shown is taken away.
+    void TakeOver(Node& garageTruck);
 
     void Awake() override;
     void Start() override;
@@ -51,12 +54,20 @@ public:
     void OnDisable() override;
 };
 
-// Raises its channel when the level reaches the level at which a truck is earned.
+// Raises its channel when the level is the level at which the truck earns. With an interval
+// set, the truck earns again that many levels later (and a start past the earning level waits
+// for the next one on that rhythm); without, it earns once.
 class TruckEarnHandler : public Component {
 public:
     int levelToEarnTruckIndex = 5;
+    int earnEveryLevels = 0;
     Ref<VoidEvent> onTruckEarn;
+    // Once per level, however often it is told.
     void TryToEarn();
+    void Start() override;
+
+private:
+    int _earnedLevel = 0;
 };
 
 // Spins a wheel about its right axis at Speed x speedMultiplier degrees a second.

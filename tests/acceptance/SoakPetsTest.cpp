@@ -1,5 +1,5 @@
 // Fifteen fields of autoplay with the truck and a pet: the chained truck is freed and drives to
-// every later field, an egg hatches the pet, which mows, tires, rides the truck, is fed and hops
+// every later field, where it earns now and then, an egg hatches the pet, which mows, tires, rides the truck, is fed and hops
 // off again; nothing ever stands at a position that is not a number; and what the pets and the
 // truck stored comes back at the next start.
 #include "support/Program.h"
@@ -45,6 +45,8 @@ TEST(SoakPets, FifteenFieldsWithTheTruckAndAPetAndTheirKeysAfterARestart) {
     // The truck is freed early and drives on at every field after that.
     EXPECT_EQ(Stored(dir, "IsTrackOwn"), "1");
     EXPECT_GE(SummaryValue(run.output, "truck"), 11) << Tail(run.output);
+    // Parked at its earning levels it threw out coins.
+    EXPECT_GT(SummaryValue(run.output, "truck_earn"), 0);
     // The pet hatched, mowed, tired, rode the truck, was fed and came down again.
     EXPECT_EQ(Stored(dir, "IsPetOwned"), "1");
     EXPECT_GT(SummaryValue(run.output, "pet_cells"), 100);
