@@ -1,6 +1,7 @@
 // Costs of playing: the whole headless program with the autopilot over three fields (wall time,
-// and the game time it played as a counter: wall / game is the ratio), and one mower late tick
-// with the saw over full grass.
+// and the game time it played as a counter; `speed` is game time over wall time, `cpu_speed`
+// game time over the CPU time this thread spent, which a loaded machine disturbs less), and one
+// mower late tick with the saw over full grass.
 #include "app/Program.h"
 #include "engine/core/RunReport.h"
 #include "engine/physics/Collider.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -22,7 +24,7 @@ namespace {
 
 void BM_AutoplayThreeFields(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "grassroad-bench-autoplay";
-    double gameSeconds = 0, wallSeconds = 0;
+    double gameSeconds = 0, wallSeconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
         RunReport::Reset();
@@ -33,9 +35,13 @@ void BM_AutoplayThreeFields(benchmark::State& state) {
         o.fields = 3;
         o.frames = 200000;
         o.dataDir = dir.string();
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
         const auto start = std::chrono::steady_clock::now();
         const int code = RunProgram(o);
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+        cpuSeconds += static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
         if (code != 0) state.SkipWithError("the autopilot did not complete three fields");
         gameSeconds += static_cast<double>(RunReport::Counter("autoplay_us")) * 1e-6;
     }
@@ -43,6 +49,9 @@ void BM_AutoplayThreeFields(benchmark::State& state) {
     state.counters["fields"] = static_cast<double>(RunReport::Counter("fields"));
     state.counters["game_seconds"] = gameSeconds;
     if (gameSeconds > 0) state.counters["wall_per_game_second"] = wallSeconds / gameSeconds;
+    if (wallSeconds > 0) state.counters["speed"] = gameSeconds / wallSeconds;
+    if (cpuSeconds > 0) state.counters["cpu_speed"] = gameSeconds / cpuSeconds;
+    state.counters["cpu_seconds"] = cpuSeconds;
 }
 BENCHMARK(BM_AutoplayThreeFields)->Unit(benchmark::kSecond)->Iterations(1);
 

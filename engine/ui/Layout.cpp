@@ -16,10 +16,11 @@ Vector2 AlignOffset(TextAnchor a, Vector2 room) {
     return {std::max(room.x, 0.0f) * static_cast<float>(col) * 0.5f, std::max(room.y, 0.0f) * static_cast<float>(row) * 0.5f};
 }
 
-void LayoutSubtree(RectTransform* rt) {
+// `parentRect`: the rectangle of the node's parent, nullptr when the parent has none.
+void LayoutSubtree(RectTransform* rt, const Rect* parentRect) {
     Node& n = rt->node();
     if (!n.ActiveInHierarchy()) return;
-    rt->ApplyLocalLayout();
+    rt->ApplyLocalLayout(parentRect);
     const UINodeParts& parts = rt->Parts();
     LayoutGroup* group = parts.layout.Get();
     if (group && !group->Enabled()) group = nullptr;
@@ -28,11 +29,13 @@ void LayoutSubtree(RectTransform* rt) {
         const Vector2 preferred = group ? group->PreferredSize() : PreferredSizeOf(rt);
         if (fitter->horizontalFit == ContentSizeFitter::FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(0, preferred.x);
         if (fitter->verticalFit == ContentSizeFitter::FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(1, preferred.y);
-        rt->ApplyLocalLayout();
+        rt->ApplyLocalLayout(parentRect);
     }
     if (group) group->SetChildren();
+    // Below here only the children's own rectangles change, so this one holds for all of them.
+    const Rect own = rt->RectWithin(parentRect);
     for (auto& child : n.Children())
-        if (auto* crt = child->GetComponent<RectTransform>()) LayoutSubtree(crt);
+        if (auto* crt = child->GetComponent<RectTransform>()) LayoutSubtree(crt, &own);
 }
 
 }  // namespace
@@ -57,7 +60,12 @@ Vector2 PreferredSizeOf(RectTransform* rt) {
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rt) {
     if (!rt) return;
     rt->ApplyLayout();
-    LayoutSubtree(rt);
+    if (RectTransform* parent = rt->ParentRect()) {
+        const Rect pr = parent->rect();
+        LayoutSubtree(rt, &pr);
+    } else {
+        LayoutSubtree(rt, nullptr);
+    }
 }
 
 RectTransform* LayoutGroup::Rt() const { return GetComponent<RectTransform>(); }

@@ -62,9 +62,17 @@ Canvas* RectTransform::GetCanvas() const {
 }
 
 Rect RectTransform::rect() const {
-    Vector2 size = sizeDelta;
     if (RectTransform* parent = ParentRect()) {
-        size = parent->rect().Size() * (anchorMax - anchorMin) + sizeDelta;
+        const Rect pr = parent->rect();
+        return RectWithin(&pr);
+    }
+    return RectWithin(nullptr);
+}
+
+Rect RectTransform::RectWithin(const Rect* parentRect) const {
+    Vector2 size = sizeDelta;
+    if (parentRect) {
+        size = parentRect->Size() * (anchorMax - anchorMin) + sizeDelta;
     } else if (Canvas* canvas = Parts().canvas.Get(); canvas && canvas->IsScreenSpace()) {
         size = canvas->PixelSize() / canvas->ScaleFactor();
     }
@@ -72,14 +80,22 @@ Rect RectTransform::rect() const {
 }
 
 void RectTransform::ApplyLocalLayout() const {
-    RectTransform* parent = ParentRect();
-    if (!parent) {
+    if (RectTransform* parent = ParentRect()) {
+        const Rect pr = parent->rect();
+        ApplyLocalLayout(&pr);
+    } else {
+        ApplyLocalLayout(nullptr);
+    }
+}
+
+void RectTransform::ApplyLocalLayout(const Rect* parentRect) const {
+    if (!parentRect) {
         // A top rectangle: a screen-space canvas covers the screen; anything else (a world
         // space canvas) is placed by its node's pose.
         if (Canvas* canvas = Parts().canvas.Get(); canvas && canvas->IsScreenSpace()) canvas->ApplyRootLayout();
         return;
     }
-    const Rect pr = parent->rect();
+    const Rect& pr = *parentRect;
     const Vector2 anchorPoint = pr.Min() + pr.Size() * (anchorMin + (anchorMax - anchorMin) * pivot);
     const Vector2 p = anchorPoint + anchoredPosition;
     const Vector3& cur = node().LocalPosition();
@@ -91,7 +107,13 @@ void RectTransform::ApplyLayout() const {
     const RectTransform* chain[64];
     int n = 0;
     for (const RectTransform* r = this; r && n < 64; r = r->ParentRect()) chain[n++] = r;
-    for (int i = n - 1; i >= 0; --i) chain[i]->ApplyLocalLayout();
+    // Each rectangle is worked out once, from the one above it.
+    chain[n - 1]->ApplyLocalLayout();
+    Rect r = chain[n - 1]->rect();
+    for (int i = n - 2; i >= 0; --i) {
+        chain[i]->ApplyLocalLayout(&r);
+        r = chain[i]->RectWithin(&r);
+    }
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {

@@ -60,6 +60,9 @@ public:
 
     // The rectangle in the node's own space (before scale and rotation), relative to the pivot.
     Rect rect() const;
+    // The same, given the parent's rect() (nullptr at the top of a UI tree): a walk down a tree
+    // hands each node its parent's rectangle instead of every node climbing to the top again.
+    Rect RectWithin(const Rect* parentRect) const;
     // The four corners in world space: bottom-left, top-left, top-right, bottom-right.
     void GetWorldCorners(Vector3 corners[4]) const;
     std::array<Vector3, 4> WorldCorners() const;
@@ -88,6 +91,8 @@ public:
     void ApplyLayout() const;
     // Writes this node's place only (its parent's must be current).
     void ApplyLocalLayout() const;
+    // The same, given the parent's rect() (nullptr at the top of a UI tree).
+    void ApplyLocalLayout(const Rect* parentRect) const;
 
     // This node's UI components (cached).
     const UINodeParts& Parts() const;

@@ -46,20 +46,25 @@ Walk Enter(const UINodeParts& parts, Walk w) {
 }
 
 // Visits a UI tree depth first in draw order. Nodes without a RectTransform are passed
-// through (their children are still UI).
+// through (their children are still UI). `parentRect` is the rectangle of the node's parent
+// (nullptr when the parent has none); `visit` gets the node's own (nullptr when it has none).
 template <class F>
-void Traverse(Node* n, Walk w, int& depth, F&& visit) {
+void Traverse(Node* n, const Rect* parentRect, Walk w, int& depth, F&& visit) {
     if (!n->ActiveInHierarchy() || n->IsDestroyed()) return;
     static const UINodeParts kNone;
     const UINodeParts* parts = &kNone;
+    Rect own;
+    const Rect* ownRect = nullptr;
     if (auto* rt = n->GetComponent<RectTransform>()) {
-        rt->ApplyLocalLayout();
+        rt->ApplyLocalLayout(parentRect);
+        own = rt->RectWithin(parentRect);
+        ownRect = &own;
         parts = &rt->Parts();
     }
     w = Enter(*parts, w);
-    visit(n, *parts, w, depth);
+    visit(n, *parts, w, depth, ownRect);
     ++depth;
-    for (auto& c : n->Children()) Traverse(c.get(), w, depth, visit);
+    for (auto& c : n->Children()) Traverse(c.get(), ownRect, w, depth, visit);
 }
 
 }  // namespace
@@ -248,7 +253,7 @@ void UISystem::BuildOnce() {
         Walk w;
         w.state.pixelsPerUnit = canvas->IsScreenSpace() ? canvas->ScaleFactor() : 1;
         int depth = 0;
-        Traverse(&canvas->node(), w, depth, [&](Node*, const UINodeParts& parts, const Walk& walk, int) {
+        Traverse(&canvas->node(), nullptr, w, depth, [&](Node*, const UINodeParts& parts, const Walk& walk, int, const Rect*) {
             if (walk.state.alpha <= 0) return;
             if (walk.state.clipped && (walk.state.clip.width <= 0 || walk.state.clip.height <= 0)) return;
             for (auto& ref : parts.graphics) {
@@ -267,17 +272,16 @@ void UISystem::Raycast(Vector2 p, std::vector<RaycastResult>& out) const {
         // World-space canvases are not hit by screen pointers.
         if (!canvas->IsScreenSpace()) continue;
         int depth = 0;
-        Traverse(&canvas->node(), Walk{}, depth, [&](Node* n, const UINodeParts& parts, const Walk& walk, int d) {
+        Traverse(&canvas->node(), nullptr, Walk{}, depth, [&](Node* n, const UINodeParts& parts, const Walk& walk, int d, const Rect* rect) {
             if (!walk.blocks) return;
             if (walk.state.clipped && !walk.state.clip.Contains(p)) return;
             for (auto& ref : parts.graphics) {
                 Graphic* g = ref.Get();
                 if (!g || !g->Enabled() || !g->raycastTarget) continue;
-                auto* rt = g->rectTransform();
-                if (!rt) continue;
+                if (!rect || !g->rectTransform()) continue;
                 const Vector3 local = n->InverseTransformPoint(Vector3(p, n->Position().z));
                 const Vector2 lp(local);
-                if (!rt->rect().Contains(lp) || !g->HitTest(lp)) continue;
+                if (!rect->Contains(lp) || !g->HitTest(lp)) continue;
                 out.push_back({g, n, canvas->sortingOrder, d});
             }
         });
