@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gr {
 
@@ -55,26 +56,45 @@ int GridGraph::NearestWalkable(const Vector3& p) const {
     const int cx = Math::Clamp(int(std::floor(fx)), 0, _width - 1);
     const int cz = Math::Clamp(int(std::floor(fz)), 0, _depth - 1);
     if (_nodes[cz * _width + cx].walkable) return cz * _width + cx;
-    // Square rings around the node under p, nearest first; a ring r+1 node is at least
-    // r + 0.5 nodes away, so the search stops once the best found is closer than that.
+    // Square rings around the node under p, nearest first; a ring r+1 node is at least r + 0.5
+    // nodes away, so the search stops once the best found is closer than that. A point off the
+    // grid is farther still from every node: the rings beyond r lie in up to four bands of the
+    // grid (right, left, above, below the ring), and once the best found is closer than the
+    // nearest of those bands, no later node can beat it. Rings are walked within the grid only.
+    const float gapX = std::max({0.0f, 0.5f - fx, fx - (_width - 0.5f)});
+    const float gapZ = std::max({0.0f, 0.5f - fz, fz - (_depth - 0.5f)});
     int best = -1;
     float bestD = 0;
+    auto consider = [&](int i) {
+        if (!_nodes[i].walkable) return;
+        const Vector3 d = NodePosition(i) - p;
+        const float dist = d.x * d.x + d.z * d.z;
+        if (best < 0 || dist < bestD) { best = i; bestD = dist; }
+    };
     const int maxR = std::max(_width, _depth);
     for (int r = 1; r <= maxR; ++r) {
-        for (int z = cz - r; z <= cz + r; ++z) {
-            if (z < 0 || z >= _depth) continue;
-            const bool edgeRow = z == cz - r || z == cz + r;
-            for (int x = cx - r; x <= cx + r; x += edgeRow ? 1 : 2 * r) {
-                if (x < 0 || x >= _width) continue;
-                const int i = z * _width + x;
-                if (!_nodes[i].walkable) continue;
-                const Vector3 d = NodePosition(i) - p;
-                const float dist = d.x * d.x + d.z * d.z;
-                if (best < 0 || dist < bestD) { best = i; bestD = dist; }
+        const int z0 = std::max(cz - r, 0), z1 = std::min(cz + r, _depth - 1);
+        const int x0 = std::max(cx - r, 0), x1 = std::min(cx + r, _width - 1);
+        for (int z = z0; z <= z1; ++z) {
+            if (z == cz - r || z == cz + r) {
+                for (int x = x0; x <= x1; ++x) consider(z * _width + x);
+            } else {
+                if (cx - r >= 0) consider(z * _width + cx - r);
+                if (cx + r < _width) consider(z * _width + cx + r);
             }
         }
         const float reach = (r + 0.5f) * _nodeSize;
         if (best >= 0 && bestD <= reach * reach) break;
+        // The nearest band of the rings beyond this one, in nodes squared (none left: done).
+        float band = std::numeric_limits<float>::max();
+        auto bandAt = [&](float ax, float az) { band = std::min(band, ax * ax + az * az); };
+        if (cx + r + 1 < _width) bandAt(std::max(0.0f, cx + r + 1.5f - fx), gapZ);
+        if (cx - r - 1 >= 0) bandAt(std::max(0.0f, fx - (cx - r - 0.5f)), gapZ);
+        if (cz + r + 1 < _depth) bandAt(gapX, std::max(0.0f, cz + r + 1.5f - fz));
+        if (cz - r - 1 >= 0) bandAt(gapX, std::max(0.0f, fz - (cz - r - 0.5f)));
+        if (band == std::numeric_limits<float>::max()) break;
+        // A margin keeps rounding from ending the search a ring early.
+        if (best >= 0 && bestD <= band * _nodeSize * _nodeSize * 0.999f) break;
     }
     return best;
 }

@@ -66,9 +66,10 @@ int Autopilot::ChooseCell(const FieldData& field, const Vector3& position, const
     int best = -1;
     float bestCost = std::numeric_limits<float>::max();
     const bool hasSkip = skip.size() == params.grassColors.size();
+    const Vector3 origin = params.Origin();  // what GetPosition adds to every cell
     for (int i = 0; i < static_cast<int>(params.grassColors.size()); ++i) {
         if (!(params.grassColors[i].w > 0.0f) || (hasSkip && skip[i])) continue;
-        const Vector3 v = params.GetPosition(i) - position;
+        const Vector3 v = (params.grassPositions[i] + origin) - position;
         const float along = std::abs(v.x), across = std::abs(v.z);
         if (along * along + across * across < minDistance * minDistance) continue;
         float cost = along + kAcrossWeight * across;
@@ -190,6 +191,8 @@ void Autopilot::RefreshLookups() const {
     for (ChainCutting* c : world.FindObjectsOfType<ChainCutting>(true)) _chains.emplace_back(c);
     _eggs.clear();
     for (EggCutter* e : world.FindObjectsOfType<EggCutter>(true)) _eggs.emplace_back(e);
+    _lootBoxes.clear();
+    for (SlicingLootBox* b : world.FindObjectsOfType<SlicingLootBox>(true)) _lootBoxes.emplace_back(b);
 }
 
 bool Autopilot::SteerToLootBox(CharacterControll& character) {
@@ -197,8 +200,12 @@ bool Autopilot::SteerToLootBox(CharacterControll& character) {
     if ((_lootBoxScan -= Time::UnscaledDeltaTime()) <= 0) {
         _lootBoxScan = kReplanSeconds;
         _lootBox = Ref<Node>();
-        for (SlicingLootBox* box : GetWorld().FindObjectsOfType<SlicingLootBox>())
+        RefreshLookups();
+        for (const auto& ref : _lootBoxes) {
+            SlicingLootBox* box = ref.Get();
+            if (!box || !box->node().ActiveInHierarchy()) continue;
             if (box->IsUnlockSector() && !box->IsLegacySector() && !box->IsBursting()) _lootBox = Ref<Node>(&box->node());
+        }
     }
     Node* box = _lootBox.Get();
     const SlicingLootBox* lootBox = box ? box->GetComponent<SlicingLootBox>() : nullptr;

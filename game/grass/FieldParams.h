@@ -84,6 +84,9 @@ public:
     void RemoveCandidate(int index);
     void AddCandidate(int index);
     int CountUncut() const;
+    // Where the grass node stands: GetPosition(i) is grassPositions[i] + Origin() (a loop over
+    // the cells reads it once).
+    Vector3 Origin() const;
     int ColorSetCount() const { return static_cast<int>(_textureColorsList.size()); }
     const ColorSet& TextureColors(int set) const { return _textureColorsList[set]; }
 
@@ -97,7 +100,6 @@ public:
 
 private:
     void CountingGrassBlades(int index, std::vector<int>& removeList, const int& count);
-    Vector3 Origin() const;
 
     Ref<Node> _grassTransform;
     float _grassDensity = 0.0f;

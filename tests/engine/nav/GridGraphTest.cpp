@@ -1,3 +1,4 @@
+#include "engine/core/Random.h"
 #include "engine/nav/GridGraph.h"
 #include "engine/nav/GridPathfinder.h"
 #include "engine/nav/PathAgent.h"
@@ -6,6 +7,8 @@
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace gr;
 
@@ -152,6 +155,36 @@ TEST(GridGraphTest, StartAndGoalSnapToTheNearestWalkableNode) {
     for (int i = 0; i < g.NodeCount(); ++i) g.SetWalkable(i, false);
     EXPECT_EQ(g.NearestWalkable(At(1, 1)), -1);
     EXPECT_FALSE(g.FindPath(At(1, 1), At(2, 2), p));
+}
+
+// The search ends early once no farther ring can hold a closer node, also for points far off
+// the grid: over sparse walkable nodes and points inside, beside and far outside a grid that is
+// not square, the node found is always one of the nearest.
+TEST(GridGraphTest, TheNearestWalkableNodeIsTheNearestForPointsOnAndOffTheGrid) {
+    GridGraph g;
+    g.SetDimensions(23, 11, 0.5f);
+    g.center = {3, 0, -2};
+    g.Scan();
+    Random rng(7);
+    for (int round = 0; round < 40; ++round) {
+        const int keep = 1 + round % 6;  // walkable nodes left
+        for (int i = 0; i < g.NodeCount(); ++i) g.SetWalkable(i, false);
+        for (int k = 0; k < keep; ++k) g.SetWalkable(rng.Range(0, g.NodeCount()), true);
+        for (int q = 0; q < 25; ++q) {
+            const float spread = q < 10 ? 7.0f : 40.0f;  // on or beside the grid, then far off it
+            const Vector3 p(g.center.x + rng.Range(-spread, spread), 0, g.center.z + rng.Range(-spread, spread));
+            float nearest = std::numeric_limits<float>::max();
+            for (int i = 0; i < g.NodeCount(); ++i) {
+                if (!g.IsWalkable(i)) continue;
+                const Vector3 d = g.NodePosition(i) - p;
+                nearest = std::min(nearest, d.x * d.x + d.z * d.z);
+            }
+            const int found = g.NearestWalkable(p);
+            ASSERT_GE(found, 0);
+            const Vector3 d = g.NodePosition(found) - p;
+            EXPECT_EQ(d.x * d.x + d.z * d.z, nearest) << "round " << round << " point " << p.x << ", " << p.z;
+        }
+    }
 }
 
 // --- agents ----------------------------------------------------------------------------------
