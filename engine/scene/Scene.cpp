@@ -22,6 +22,7 @@ Node* Scene::FindRoot(std::string_view name) const {
 }
 
 void Scene::Register(const std::string& name, Builder builder) { Registry()[name] = std::move(builder); }
+void Scene::ResetRegistryForTesting() { Registry().clear(); }
 
 const Scene::Builder* Scene::Find(const std::string& name) {
     auto it = Registry().find(name);

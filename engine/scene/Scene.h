@@ -28,6 +28,8 @@ public:
     static void Register(const std::string& name, Builder builder);
     static const Builder* Find(const std::string& name);
     static std::vector<std::string> RegisteredNames();
+    // Tests: forgets every registered scene.
+    static void ResetRegistryForTesting();
 
 private:
     friend class World;

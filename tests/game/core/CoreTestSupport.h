@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the game-core tests: a fixture that clears every class-wide state before and
-// after each test, a listener that records payloads, and a log recorder.
+// Shared pieces of the game-core tests: their fixture (the base fixture, which puts every
+// process-wide state back before and after each test), a listener that records payloads, and a
+// log recorder.
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
@@ -9,6 +10,7 @@
 #include "game/core/GameEvent.h"
 #include "game/core/ObjectPooler.h"
 #include "game/core/Singleton.h"
+#include "support/Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +20,9 @@
 
 namespace gr::test {
 
-inline void ResetClassWideState() {
-    SingletonRegistry::ResetAllForTesting();
-    StoredSettings::DeleteAll();
-    Application::ResetForTesting();
-    RunReport::Reset();
-    ObjectPooler::ResetForTesting();
-    DateTimeText::SetClockForTesting({});
-    Log::SetObserver({});
-}
-
-class CoreTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetClassWideState(); }
-    void TearDown() override { ResetClassWideState(); }
-};
+using CoreTest = Fixture;
+// The base fixture's reset, for tests that reset between the cases of a table.
+inline void ResetClassWideState() { ResetProcessState(); }
 
 // Records every payload it hears, optionally into a shared line log ("<name>:<payload>").
 template <class T>

@@ -173,7 +173,7 @@ TEST_F(LevelManagerTest, NewGameDecision) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetClassWideState();
+        ResetProcessState();
         Application::SetVersionForTesting("2.0.0");
         StoreSavedGame();
         c.arrange(*this);
@@ -245,7 +245,7 @@ TEST_F(LevelManagerTest, StoredNumbersOutOfRangeAreHeldInRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
-        ResetClassWideState();
+        ResetProcessState();
         std::vector<std::string> warnings;
         Log::SetObserver([&](LogLevel level, std::string_view line) {
             if (level == LogLevel::Warning) warnings.emplace_back(line);
@@ -273,7 +273,7 @@ TEST_F(LevelManagerTest, StoredNumbersOutOfRangeAreHeldInRange) {
 
 TEST_F(LevelManagerTest, StoredPetEnergyIsHeldWithinTheCapacity) {
     for (float stored : {1e30f, -5.0f}) {
-        ResetClassWideState();
+        ResetProcessState();
         StoreSavedGame();
         StoredSettings::SetFloat("CurrentPetEnergy", stored);
         Make();
@@ -359,7 +359,7 @@ TEST_F(LevelManagerTest, ColourRhythmContinuesAtTheGameWideIndex) {
         int savedLevel, colours, colorIndex, countdown;
     };
     for (Case c : {Case{7, 4, 1, 2}, Case{0, 4, 0, 3}, Case{2, 4, 2, 1}, Case{3, 4, 2, 3}, Case{5, 4, 0, 1}, Case{7, 2, 1, 2}}) {
-        ResetClassWideState();
+        ResetProcessState();
         StoreSavedGame();
         StoredSettings::SetInt("Level", c.savedLevel);
         settings.fieldColors.assign(static_cast<std::size_t>(c.colours), Color(1, 1, 1, 1));

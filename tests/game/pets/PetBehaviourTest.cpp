@@ -18,7 +18,7 @@ TEST_F(PetsTest, FirstStateDependsOnTheLoadedEnergyAndTheTruck) {
     for (const Case c : {Case{100, true, "ChasePlayer", false, false}, Case{99, true, "SitOnTruck", true, true},
                          // Without a truck there is no seat: the pet waits, tired, where it is.
                          Case{99, false, "ChaseTruck", true, false}}) {
-        ResetClassWideState();
+        ResetProcessState();
         PetWorld w(c.truck);
         w.manager->SetCurrentPetEnergy(c.energy);
         Pet* pet = w.MakePet({0, 0.5f, 0});
@@ -50,7 +50,7 @@ TEST_F(PetsTest, IdleChoosesByEnergyGrassLeftAndDistanceToThePlayer) {
                          Case{50, 0.05f, far, AttackType::Single, "Clear Mode"},
                          Case{50, 0.05f, far, AttackType::Droideka, "Clear Mode Droideka"}, Case{50, 1, far, AttackType::Single, "ChasePlayer"},
                          Case{50, 1, near, AttackType::Single, "Chase Grass"}, Case{50, 1, near, AttackType::Droideka, "Chase Grass Droideka"}}) {
-        ResetClassWideState();
+        ResetProcessState();
         PetWorld w;
         FieldData* field = MakeField(w.world);
         field->GrassLeft = c.grassLeft;

@@ -25,7 +25,7 @@ TEST_F(PetsTest, UpgradeInfoIsPercentOfLevelZeroAndTheEnergyCurveBoundsTheLevel)
         int maxLevel, currentRadius, nextRadius;
     };
     for (const Case c : {Case{5.0f, 0, 5, 100, 125}, Case{4.9f, 0, 4, 100, 125}, Case{5.0f, 5, 5, 225, 225}}) {
-        ResetClassWideState();
+        ResetProcessState();
         PetWorld w;
         auto* prog = w.world.Assets().Create<PetProgression>("prog");
         prog->_radiusProgression = Ref<CurveData>(CurveOf(w.world, {{0, 1.0f, 0.25f, 0.25f}, {5, 2.25f, 0.25f, 0.25f}}));
@@ -161,7 +161,7 @@ TEST_F(PetsTest, FeedingThrowsUpToTheNeededCountOneDelayApart) {
         int thrown;
     };
     for (const Case c : {Case{10, 4}, Case{2, 2}}) {
-        ResetClassWideState();
+        ResetProcessState();
         HandlerWorld w;
         w.manager->SetEnergyPerVegetable(30);
         w.manager->SetVegetableCount(c.owned);
