@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/ads/AdsContent.h"
+#include "content/inventory/InventoryContent.h"
 #include "content/anim/AnimShowcase.h"
 #include "content/game/GameScene.h"
 #include "content/grass/FieldsScene.h"
@@ -32,6 +33,7 @@ void RegisterContent() {
     Scene::Register("anim-showcase", BuildAnimShowcase);
     props::RegisterPropsScenes();
     ads::RegisterPreviews();
+    inventory::RegisterPreviews();
 }
 
 bool LoadAssets(World& world) {

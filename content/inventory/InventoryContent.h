@@ -37,5 +37,7 @@ void AddPetShop(World& world);
 Node* AddUnlockPopup(World& world);
 // Reports the tabs' and the pet window's unlocks and selections to the analytics.
 void WireItemAnalytics(World& world);
+// The preview scene of the screens (--scene inventory).
+void RegisterPreviews();
 
 }  // namespace gr::content::inventory

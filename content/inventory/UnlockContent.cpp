@@ -55,9 +55,9 @@ Node* AddUnlockPopup(World& world) {
         root.AddComponent<Canvas>()->sortingOrder = 30;
         root.AddComponent<CanvasScaler>()->matchWidthOrHeight = 0;
     });
-    // A card in the upper half: it takes no taps (nothing in it is a raycast target), so play
+    // A card in the upper half, under the HUD and above the player: it takes no taps (nothing in it is a raycast target), so play
     // and the screen under it go on while it shows.
-    auto* card = b.Rect(canvas, "UnlockPopup", Vector2(0.5f), Vector2(720, 620), Vector2(0, 330));
+    auto* card = b.Rect(canvas, "UnlockPopup", Vector2(0.5f), Vector2(720, 620), Vector2(0, 200));
     Node* popup = &card->node();
     b.Img(b.Rect(popup, "Shadow", Vector2(0.5f), Vector2(760, 660), Vector2(0, -12)), s.shadow, Color(0, 0, 0, 0.35f), true);
     b.Img(b.Fill(popup, "Panel"), s.panel, kCream, true);

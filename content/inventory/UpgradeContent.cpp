@@ -106,8 +106,8 @@ Node* UpgradeWindow(World& world, Node* canvas, const std::string& name, const s
     b.Label(b.Fill(&ribbon->node(), "Title", Vector2(0, 10), Vector2(0, 0)), title, 60, Color::White());
     auto* view = window->AddComponent<View>();
     // The item, its name and level.
-    b.Img(b.Rect(p, "Glow", Vector2(0.5f, 1), Vector2(340), Vector2(0, -130)), s.circle, Color(1, 0.9f, 0.55f, 0.7f));
-    auto* image = b.Img(b.Rect(p, "Item", Vector2(0.5f, 1), Vector2(260), Vector2(0, -170)), nullptr, Color::White());
+    b.Img(b.Rect(p, "Glow", Vector2(0.5f, 1), Vector2(340), Vector2(0, -240)), s.circle, Color(1, 0.9f, 0.55f, 0.7f));
+    auto* image = b.Img(b.Rect(p, "Item", Vector2(0.5f, 1), Vector2(260), Vector2(0, -240)), nullptr, Color::White());
     image->preserveAspect = true;
     auto* itemName = b.Label(b.Rect(p, "Name", Vector2(0.5f, 1), Vector2(800, 70), Vector2(0, -480)), "", 52, Color::White());
     auto* level = b.Label(b.Rect(p, "Level", Vector2(0.5f, 1), Vector2(400, 56), Vector2(0, -550)), "Level 1", 40, kInk, false);
@@ -124,7 +124,7 @@ Node* UpgradeWindow(World& world, Node* canvas, const std::string& name, const s
     for (std::size_t i = 0; i < stats.size(); ++i) {
         auto* row = b.Rect(p, "Stat" + stats[i], Vector2(0.5f, 1), Vector2(780, 90), Vector2(0, -720 - 110.0f * static_cast<float>(i)));
         b.Img(row, s.panelSmall, Colors::FromHex(0x1E2B47, 0.12f), true);
-        b.Label(b.Rect(&row->node(), "Name", Vector2(0, 0.5f), Vector2(260, 80), Vector2(20, 0)), stats[i], 40, kInk, false);
+        b.Label(b.Rect(&row->node(), "Name", Vector2(0, 0.5f), Vector2(260, 80), Vector2(150, 0)), stats[i], 40, kInk, false);
         auto* from = b.Label(b.Rect(&row->node(), "From", Vector2(0.5f), Vector2(200, 80), Vector2(40, 0)), "100%", 44, Color::White());
         auto* arrow = b.Label(b.Rect(&row->node(), "Arrow", Vector2(0.5f), Vector2(80, 80), Vector2(170, 0)), ">", 48, kGreenDark, false);
         auto* toLayout = b.Rect(&row->node(), "To", Vector2(0.5f), Vector2(200, 80), Vector2(300, 0));
@@ -135,13 +135,14 @@ Node* UpgradeWindow(World& world, Node* canvas, const std::string& name, const s
         view->_arrows.emplace_back(&arrow->node());
     }
     // The upgrade button: a price banner with the currency; "MAX" at the top level.
-    const float buttonY = 60;
-    auto* highlight = b.Img(b.Rect(p, "Highlight", Vector2(0.5f, 0), Vector2(560, 210), Vector2(0, buttonY - 25)), s.panel, Color(1, 0.92f, 0.4f, 0.55f), true);
+    // Centres from the panel's bottom: the button (160 high) stands 50 above the edge.
+    const float buttonY = 130;
+    auto* highlight = b.Img(b.Rect(p, "Highlight", Vector2(0.5f, 0), Vector2(560, 210), Vector2(0, buttonY)), s.panel, Color(1, 0.92f, 0.4f, 0.55f), true);
     auto* btnRt = b.Rect(p, "UpgradeButton", Vector2(0.5f, 0), Vector2(500, 160), Vector2(0, buttonY));
     btnRt->node().tag = "AutopilotChoice";
     auto* face = b.Img(btnRt, s.panel, kGreen, true, true);
-    b.Label(b.Rect(&btnRt->node(), "Caption", Vector2(0.5f, 1), Vector2(480, 60), Vector2(0, -8)), "UPGRADE", 46, Color::White());
-    auto* banner = b.Rect(&btnRt->node(), "Banner", Vector2(0.5f, 0), Vector2(300, 70), Vector2(0, 14));
+    b.Label(b.Rect(&btnRt->node(), "Caption", Vector2(0.5f, 1), Vector2(480, 60), Vector2(0, -42)), "UPGRADE", 46, Color::White());
+    auto* banner = b.Rect(&btnRt->node(), "Banner", Vector2(0.5f, 0), Vector2(300, 70), Vector2(0, 46));
     auto* bannerImg = b.Img(banner, s.panelSmall, Colors::FromHex(0x1E2B47, 0.45f), true);
     auto* currency = b.Img(b.Rect(&banner->node(), "Currency", Vector2(0, 0.5f), Vector2(60), Vector2(40, 0)), s.coin, Color::White());
     currency->preserveAspect = true;
