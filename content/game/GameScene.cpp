@@ -86,7 +86,6 @@ void BuildGameScene(Scene& scene) {
     pets::AddPets(world);
     hud::BuildHud(world);
     world::AddWorldLife(world, playerNodes.character);
-    AddLevelSounds(world);
     ads::AddAdsAndAnalytics(world);
     props::AddShopAndOffers(world);
     inventory::AddInventory(world);
@@ -95,6 +94,8 @@ void BuildGameScene(Scene& scene) {
     inventory::AddUpgradeWindows(world);
     effects::AddBonusButton(world);
     inventory::AddPetShop(world);
+    // The one-shots bind last, once every builder has made its channels.
+    AddLevelSounds(world);
 }
 
 }  // namespace gr::content

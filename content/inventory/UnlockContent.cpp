@@ -2,6 +2,7 @@
 // and the first-pet window.
 #include "content/inventory/InventoryContent.h"
 
+#include "content/effects/EffectsContent.h"
 #include "content/pets/PetContent.h"
 #include "content/ui_showcase/UIBuilder.h"
 #include "content/ui_showcase/UISprites.h"
@@ -65,6 +66,7 @@ Node* AddUnlockPopup(World& world) {
     b.Img(b.Rect(&ribbon->node(), "Base", Vector2(0.5f), Vector2(560, 120), Vector2(0, -10)), s.panel, kOrangeDark, true);
     b.Img(b.Fill(&ribbon->node(), "Face", Vector2(0, 10), Vector2(0, 0)), s.panel, kOrange, true);
     b.Outlined(b.Label(b.Fill(&ribbon->node(), "Header", Vector2(0, 10), Vector2(0, 0)), "UNLOCKED!", 56, Color::White()), kInk);
+    effects::AddRewardBeams(world, popup, Vector2(0.5f), Vector2(600), Vector2(0, 10), Color(1, 0.8f, 0.35f, 0.75f));
     auto* glow = b.Img(b.Rect(popup, "Glow", Vector2(0.5f), Vector2(340), Vector2(0, 10)), s.circle, Color(1, 0.86f, 0.5f, 0.55f));
     (void)glow;
     auto* icon = b.Img(b.Rect(popup, "Icon", Vector2(0.5f), Vector2(260), Vector2(0, 10)), nullptr, Color::White());

@@ -1,6 +1,7 @@
 #include "content/sounds/GameSounds.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
 
@@ -286,6 +287,62 @@ std::vector<float> Click() {
     return s;
 }
 
+// A horn: two friendly beeps of a small vehicle, a major third sounded together, softened by
+// keeping only the first few odd harmonics.
+std::vector<float> Horn() {
+    auto s = Buffer(0.5f);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = i / kRate;
+        const float beep = t < 0.16f ? t : (t > 0.24f && t < 0.46f ? t - 0.24f : -1.0f);
+        if (beep < 0) continue;
+        const float env = std::min(1.0f, beep / 0.012f) * std::min(1.0f, (t < 0.16f ? 0.16f - t : 0.46f - t) / 0.02f);
+        float v = 0;
+        for (float f : {392.0f, 493.9f})
+            for (int h = 1; h <= 5; h += 2) v += std::sin(kTau * f * h * t) / static_cast<float>(h * h);
+        s[i] = v * env;
+    }
+    Fade(s, 0.002f, 0.02f);
+    Normalize(s, 0.5f);
+    return s;
+}
+
+// A shop's door bell: two strikes of a small bell (its partials are not harmonic).
+std::vector<float> Bell() {
+    auto s = Buffer(1.0f);
+    for (float start : {0.0f, 0.22f}) {
+        const std::size_t from = static_cast<std::size_t>(start * kRate);
+        const float f = start > 0 ? 1568.0f : 1760.0f;
+        for (std::size_t k = 0; from + k < s.size(); ++k) {
+            const float t = k / kRate;
+            const float env = std::min(1.0f, t / 0.003f);
+            s[from + k] += env * (std::sin(kTau * f * t) * std::exp(-t * 5) + 0.4f * std::sin(kTau * 2.76f * f * t) * std::exp(-t * 11) +
+                                  0.2f * std::sin(kTau * 5.4f * f * t) * std::exp(-t * 20));
+        }
+    }
+    Fade(s, 0.002f, 0.1f);
+    Normalize(s, 0.55f);
+    return s;
+}
+
+// A motor revving up: a buzzing tone that rises and swells, then eases off.
+std::vector<float> Boost() {
+    auto s = Buffer(0.8f);
+    Random rnd(71);
+    float phase = 0, lp = 0, tone = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = i / kRate;
+        const float u = t / 0.8f;
+        phase += (70 + 160 * Math::SmoothStep01(u / 0.7f)) / kRate;
+        const float saw = 2 * (phase - std::floor(phase)) - 1;
+        tone += 0.2f * (saw - tone);  // the buzz rounded off
+        lp += 0.1f * (rnd.Range(-1.0f, 1.0f) - lp);
+        s[i] = (tone + 0.3f * lp) * std::sin(std::numbers::pi_v<float> * std::min(1.0f, u * 1.6f)) * (u < 0.7f ? 1.0f : 1 - (u - 0.7f) / 0.3f);
+    }
+    Fade(s, 0.01f, 0.05f);
+    Normalize(s, 0.55f);
+    return s;
+}
+
 }  // namespace
 
 std::vector<std::string> SoundNames() {
@@ -294,7 +351,8 @@ std::vector<std::string> SoundNames() {
             "step_grass_4",    "step_concrete_1", "step_concrete_2", "step_concrete_3", "step_concrete_4",
             "engine_hum",      "jingle_interstitial", "jingle_rewarded", "star_1",          "star_2",
             "fanfare",         "whoosh",          "burst",           "purchase",        "chest_open",
-            "chirp_1",         "chirp_2",         "door_roll",       "click"};
+            "chirp_1",         "chirp_2",         "door_roll",       "click",           "unlock",
+            "upgrade",         "horn",            "bell",            "boost"};
 }
 
 std::vector<float> SynthesizeSound(const std::string& name) {
@@ -322,6 +380,17 @@ std::vector<float> SynthesizeSound(const std::string& name) {
     if (name.rfind("chirp_", 0) == 0) return Chirp(1.0f + 0.2f * (variant("chirp_") - 1));
     if (name == "door_roll") return DoorRoll();
     if (name == "click") return Click();
+    // An item unlocked: a quick rise to a held, bright chord.
+    if (name == "unlock")
+        return Jingle({{0, 784.0f, 0.25f}, {0.08f, 987.8f, 0.25f}, {0.16f, 1174.7f, 0.25f}, {0.24f, 1568.0f, 1.0f}, {0.24f, 1174.7f, 1.0f},
+                       {0.24f, 987.8f, 1.0f}},
+                      1.3f);
+    // An upgrade: four quick steps up and a two-note chime.
+    if (name == "upgrade")
+        return Jingle({{0, 523.3f, 0.12f}, {0.06f, 659.3f, 0.12f}, {0.12f, 784.0f, 0.12f}, {0.18f, 1046.5f, 0.6f}, {0.18f, 1318.5f, 0.6f}}, 0.9f);
+    if (name == "horn") return Horn();
+    if (name == "bell") return Bell();
+    if (name == "boost") return Boost();
     return {};
 }
 

@@ -117,11 +117,15 @@ void AddLevelSounds(World& world) {
         for (const SoundBinding& b : asset->design.levelSounds) {
             AudioClipsData* set = FindSoundSet(world, b.set);
             VoidEvent* play = world.Assets().Find<VoidEvent>(b.channel);
-            if (IntEvent* counted = world.Assets().Find<IntEvent>(b.channel)) {
-                // A number channel sounds for gains only, through a plain event of its own.
+            // Channels with a payload reach the handler through a plain event of their own.
+            auto relayTo = [&]() {
                 const std::string relayName = "Sound:" + b.channel;
-                play = world.Assets().Find<VoidEvent>(relayName);
-                if (!play) play = world.Assets().Create<VoidEvent>(relayName);
+                VoidEvent* relay = world.Assets().Find<VoidEvent>(relayName);
+                return relay ? relay : world.Assets().Create<VoidEvent>(relayName);
+            };
+            if (IntEvent* counted = world.Assets().Find<IntEvent>(b.channel)) {
+                // A number channel sounds for gains only.
+                play = relayTo();
                 Node* relay = world.CreateNode("Relay " + b.channel, &root);
                 auto* collect = relay->AddComponent<UICollectEventHandler>();
                 collect->onUIUpdate = Ref<VoidEvent>(play);
@@ -130,6 +134,24 @@ void AddLevelSounds(World& world) {
                 counted->RegisterListener(listener);
                 listener->Response().AddListener([c = Ref<UICollectEventHandler>(collect), any = b.anyValue](const std::int32_t& v) {
                     if (c) c->HandleCollect(any ? 1 : v);
+                });
+            } else if (BoolEvent* switched = world.Assets().Find<BoolEvent>(b.channel)) {
+                // A switch sounds when it turns on.
+                play = relayTo();
+                auto* listener = world.CreateNode("Relay " + b.channel, &root)->AddComponent<BoolListener>();
+                listener->SetGameEvent(switched);
+                switched->RegisterListener(listener);
+                listener->Response().AddListener([p = Ref<VoidEvent>(play)](const bool& on) {
+                    if (on && p) p->Raise();
+                });
+            } else if (DataAssetEvent* item = world.Assets().Find<DataAssetEvent>(b.channel)) {
+                // An item channel (unlocked, chosen) sounds whatever the item.
+                play = relayTo();
+                auto* listener = world.CreateNode("Relay " + b.channel, &root)->AddComponent<DataAssetListener>();
+                listener->SetGameEvent(item);
+                item->RegisterListener(listener);
+                listener->Response().AddListener([p = Ref<VoidEvent>(play)](DataAsset* const&) {
+                    if (p) p->Raise();
                 });
             }
             if (!play || !set) continue;

@@ -25,7 +25,9 @@ struct SoundSetDesign {
     bool randomly = true;
 };
 struct SoundBinding {
-    std::string channel;  // an IntEvent (played when its payload is positive) or a VoidEvent
+    // A VoidEvent, an IntEvent (played when its payload is positive), a BoolEvent (played when it
+    // turns on) or a DataAssetEvent (played for any item).
+    std::string channel;
     std::string set;
     bool anyValue = false;  // an IntEvent whose every raise sounds (a piece index, say)
 };
@@ -45,7 +47,8 @@ bool LoadSoundSets(World& world);
 AudioClipsData* FindSoundSet(World& world, const std::string& name);
 // The one-shots of the level: a node with a LevelSoundsHandler whose items play the bound sets.
 // Channels with a number payload reach it through a UICollectEventHandler each, so that only
-// gains (positive payloads) sound. Bindings whose channel is not loaded are skipped.
+// gains (positive payloads) sound; a switch sounds when it turns on, an item channel for any
+// item. Bindings whose channel is not loaded are skipped.
 void AddLevelSounds(World& world);
 
 }  // namespace content

@@ -1,6 +1,6 @@
 // The decorative effects where the game's scene puts them: the bonus button on the play screen,
-// the sun's flash at a completed field, the ride-on car's sparkle and the loot-box window's
-// sunburst.
+// the sun's flash at a completed field, the ride-on car's sparkle and the sunbursts of the
+// loot-box window and the unlock pop-up.
 #include "game/core/CoreTestSupport.h"
 
 #include "content/Content.h"
@@ -140,24 +140,28 @@ TEST_F(EffectsInTheGame, TheRideOnCarsSparkleFadesInAndTurnsWhenItShows) {
     EXPECT_NEAR(Math::Angle(turned1, glows[1]->Rotation()), 62.5f, 1.0f);
 }
 
-TEST_F(EffectsInTheGame, TheLootBoxWindowsSunburstTurnsWhileTheGameIsPaused) {
-    Node* window = world->FindNode("LootBoxWindow", true);
-    ASSERT_TRUE(window);
-    Node* beams = nullptr;
-    std::vector<Node*> open{window};
-    while (!open.empty() && !beams) {
-        Node* n = open.back();
-        open.pop_back();
-        if (n->Name() == "Beams" && n->GetComponent<UIBeamsRotation>()) beams = n;
-        for (auto& c : n->Children()) open.push_back(c.get());
+// The rewards' sunbursts: behind the loot box's reward and behind an unlocked item.
+TEST_F(EffectsInTheGame, TheRewardSunburstsTurnWhileTheGameIsPaused) {
+    for (const char* name : {"LootBoxWindow", "UnlockPopup"}) {
+        Node* window = world->FindNode(name, true);
+        ASSERT_TRUE(window) << name;
+        Node* beams = nullptr;
+        std::vector<Node*> open{window};
+        while (!open.empty() && !beams) {
+            Node* n = open.back();
+            open.pop_back();
+            if (n->Name() == "Beams" && n->GetComponent<UIBeamsRotation>()) beams = n;
+            for (auto& c : n->Children()) open.push_back(c.get());
+        }
+        ASSERT_TRUE(beams) << name;
+        window->SetActive(true);
+        Time::SetTimeScale(0);
+        const Quaternion before = beams->Rotation();
+        Run(1.0f);
+        Time::SetTimeScale(1);
+        EXPECT_NEAR(Math::Angle(before, beams->Rotation()), 20.0f, 1.0f) << name;
+        window->SetActive(false);
     }
-    ASSERT_TRUE(beams);
-    window->SetActive(true);
-    Time::SetTimeScale(0);
-    const Quaternion before = beams->Rotation();
-    Run(1.0f);
-    Time::SetTimeScale(1);
-    EXPECT_NEAR(Math::Angle(before, beams->Rotation()), 20.0f, 1.0f);
 }
 
 }  // namespace

@@ -136,6 +136,8 @@ TEST_F(SoundsInTheGame, AFieldOfTheGameScenePlaysStepsRewardsAndTheCompletion) {
         played.clear();
         if (auto* v = world.Assets().Find<VoidEvent>(b.channel)) v->Raise();
         else if (auto* i = world.Assets().Find<IntEvent>(b.channel)) i->Raise(b.anyValue ? 0 : 5);
+        else if (auto* on = world.Assets().Find<BoolEvent>(b.channel)) on->Raise(true);
+        else if (auto* item = world.Assets().Find<DataAssetEvent>(b.channel)) item->Raise(nullptr);
         else ADD_FAILURE() << "the sounds file binds " << b.channel << ", which the game does not load";
         const auto* set = content::FindSoundSet(world, b.set);
         ASSERT_TRUE(set);
