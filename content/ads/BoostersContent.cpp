@@ -4,10 +4,16 @@
 #include "content/ads/AdsUI.h"
 #include "content/collectables/CollectablesContent.h"
 #include "content/game/GameChannels.h"
+#include "content/pets/PetContent.h"
 #include "content/player/PlayerContent.h"
+#include "content/props/PropsContent.h"
+#include "engine/core/RunReport.h"
 #include "engine/scene/Node.h"
+#include "game/ads/UIAdCheck.h"
 #include "game/ads/UIBoosterHandler.h"
 #include "game/core/GameEventListener.h"
+#include "game/inventory/InventoryCollection.h"
+#include "game/inventory/InventoryItem.h"
 #include "game/ui/UIDialogueHandler.h"
 
 namespace gr::content::ads {
@@ -30,22 +36,33 @@ Node* SideCanvas(Builder& b, const char* name, int sortingOrder = kWindowSorting
     return root;
 }
 
-Node* BuildBoosterDialogue(Builder& b, UIBoosterHandler& booster) {
-    Window w = BuildWindow(b, "BoosterDialogue", Vector2(900, 1040));
-    b.Header(w.panel, "Ride-on mower!", Palette::kGreen, Palette::kGreenDark, 760);
-    // The mower: a green body on dark wheels with a seat, drawn from rounded shapes.
+// A ride offer: the mower drawn large, what the ride gives, a button that plays the ad (with its
+// loading state while none is ready) and one that declines; both close the dialogue.
+struct RideOffer {
+    const char* name;
+    const char* title;
+    const char* body;
+    const char* watchLabel;
+    const char* placement;
+    Color body_colour;
+    std::function<void()> watch, refuse;
+};
+
+Node* BuildRideDialogue(Builder& b, const RideOffer& offer) {
+    Window w = BuildWindow(b, offer.name, Vector2(900, 1040));
+    b.Header(w.panel, offer.title, Palette::kGreen, Palette::kGreenDark, 760);
+    // The mower: a coloured body on dark wheels with a seat, drawn from rounded shapes.
     auto* art = b.Rect(w.panel, "Mower", Vector2(0.5f, 1), Vector2(520, 340), Vector2(0, -330));
     b.Img(b.Rect(&art->node(), "Glow", Vector2(0.5f), Vector2(420, 420)), b.s.circle, Colors::FromHex(0xDFF5D8));
     b.Img(b.Rect(&art->node(), "Deck", Vector2(0.5f), Vector2(380, 70), Vector2(0, -70)), b.s.panelSmall, Colors::FromHex(0x2B2F33), true);
-    b.Img(b.Rect(&art->node(), "Body", Vector2(0.5f), Vector2(340, 130), Vector2(10, 10)), b.s.panel, Palette::kGreen, true);
-    b.Img(b.Rect(&art->node(), "Hood", Vector2(0.5f), Vector2(150, 90), Vector2(110, 50)), b.s.panel, Palette::kGreenDark, true);
+    b.Img(b.Rect(&art->node(), "Body", Vector2(0.5f), Vector2(340, 130), Vector2(10, 10)), b.s.panel, offer.body_colour, true);
+    b.Img(b.Rect(&art->node(), "Hood", Vector2(0.5f), Vector2(150, 90), Vector2(110, 50)), b.s.panel, offer.body_colour * Color(0.75f, 0.75f, 0.75f, 1), true);
     b.Img(b.Rect(&art->node(), "Seat", Vector2(0.5f), Vector2(90, 110), Vector2(-90, 90)), b.s.panelSmall, Colors::FromHex(0x222222), true);
     b.Img(b.Rect(&art->node(), "Wheel", Vector2(0.5f), Vector2(130, 130), Vector2(-120, -90)), b.s.circle, Colors::FromHex(0x2B2F33));
     b.Img(b.Rect(&art->node(), "Hub", Vector2(0.5f), Vector2(50, 50), Vector2(-120, -90)), b.s.circle, Palette::kGrey);
     b.Img(b.Rect(&art->node(), "FrontWheel", Vector2(0.5f), Vector2(90, 90), Vector2(140, -100)), b.s.circle, Colors::FromHex(0x2B2F33));
     b.Img(b.Rect(&art->node(), "FrontHub", Vector2(0.5f), Vector2(34, 34), Vector2(140, -100)), b.s.circle, Palette::kGrey);
-    auto* body = b.Label(b.Rect(w.panel, "Body", Vector2(0.5f, 1), Vector2(760, 150), Vector2(0, -580)),
-                         "Watch a short video and ride a mower that cuts a wide strip for 30 seconds!", 40, Palette::kInkSoft, FontStyle::Normal);
+    auto* body = b.Label(b.Rect(w.panel, "Body", Vector2(0.5f, 1), Vector2(760, 150), Vector2(0, -580)), offer.body, 40, Palette::kInkSoft, FontStyle::Normal);
     body->lineSpacing = 1.1f;
     auto* time = b.Title(b.Rect(w.panel, "Time", Vector2(0.5f, 1), Vector2(150, 80), Vector2(0, -680)), "30 s", 60, Palette::kOutline);
     time->color = Colors::FromHex(0xFFD93B);
@@ -54,43 +71,81 @@ Node* BuildBoosterDialogue(Builder& b, UIBoosterHandler& booster) {
     handler->_text = Ref<Text>(time);
     handler->_firstTimeInactive = {Ref<Node>(&art->node())};
 
-    Button* watch = b.ChunkyButton(w.panel, "WatchButton", "   Ride it!", Vector2(0.5f, 0), Vector2(600, 150), Vector2(0, 250), Palette::kGreen,
+    Button* watch = b.ChunkyButton(w.panel, "WatchButton", offer.watchLabel, Vector2(0.5f, 0), Vector2(600, 150), Vector2(0, 250), Palette::kGreen,
                                    Palette::kGreenDark);
     watch->node().tag = kChoiceTag;
     b.AdBadge(watch->node().FindChild("Face"), Vector2(70, 0));
     auto* waiting = b.Rect(w.panel, "LoadingButton", Vector2(0.5f, 0), Vector2(600, 150), Vector2(0, 250));
     b.Img(waiting, b.s.panel, Palette::kGrey, true);
     b.Label(b.Fill(&waiting->node(), "Label"), "Loading ad...", 52, Color(1, 1, 1, 1))->wrap = false;
+    // A tap on the waiting button tells whether an ad is there for this offer.
+    auto* waitingTap = waiting->node().AddComponent<Button>();
+    waitingTap->targetGraphic = waiting->node().GetComponent<Image>();
+    auto* loading = waiting->node().AddComponent<UIButtonLoadingAds>();
+    loading->_sourcePlacement = offer.placement;
+    waitingTap->onClick.AddListener([l = Ref<UIButtonLoadingAds>(loading)] {
+        if (l) l->Click();
+    });
     handler->_loadedAdBtn = Ref<Node>(&watch->node());
     handler->_notLoadedAdBtn = Ref<Node>(&waiting->node());
     Button* later = b.ChunkyButton(w.panel, "LaterButton", "No, thanks", Vector2(0.5f, 0), Vector2(420, 100), Vector2(0, 100), Palette::kGrey,
                                    Palette::kGreyDark);
     const Ref<UIDialogueHandler> dialog(w.handler);
-    const Ref<UIBoosterHandler> panel(&booster);
-    watch->onClick.AddListener([dialog, panel] {
-        if (UIBoosterHandler* p = panel.Get()) p->OnBoosterActivate();
+    watch->onClick.AddListener([dialog, f = offer.watch] {
+        if (f) f();
         if (UIDialogueHandler* d = dialog.Get()) d->Diasable();
     });
-    later->onClick.AddListener([dialog, panel] {
-        if (UIBoosterHandler* p = panel.Get()) p->OnBoosterRefuse();
+    later->onClick.AddListener([dialog, f = offer.refuse] {
+        if (f) f();
         if (UIDialogueHandler* d = dialog.Get()) d->Diasable();
     });
     w.root->SetActive(false);
     return w.root;
 }
 
-// The right edge's column, from the middle of the screen: the PET and SAW buttons above it
-// (their lowest reaches 85 over the middle), then the booster panel.
+Node* BuildBoosterDialogue(Builder& b, UIBoosterHandler& booster) {
+    const Ref<UIBoosterHandler> panel(&booster);
+    return BuildRideDialogue(b, {"BoosterDialogue", "Ride-on mower!", "Watch a short video and ride a mower that cuts a wide strip for 30 seconds!",
+                                 "   Ride it!", "booster", Palette::kGreen,
+                                 [panel] {
+                                     if (UIBoosterHandler* p = panel.Get()) p->OnBoosterActivate();
+                                 },
+                                 [panel] {
+                                     if (UIBoosterHandler* p = panel.Get()) p->OnBoosterRefuse();
+                                 }});
+}
+
+Node* BuildCarDialogue(Builder& b, UIBoosterCarHandler& car) {
+    const Ref<UIBoosterCarHandler> panel(&car);
+    return BuildRideDialogue(b, {"CarBoosterDialogue", "Mower car!", "You found the mower car! Watch a short video and drive it for 30 seconds!",
+                                 "   Drive it!", "boostercar", Palette::kOrange,
+                                 [panel] {
+                                     if (UIBoosterCarHandler* p = panel.Get()) p->OnBoosterActivate();
+                                 },
+                                 [panel] {
+                                     if (UIBoosterCarHandler* p = panel.Get()) p->OnBoosterRefuse();
+                                 }});
+}
+
+// The right edge's column, from the middle of the screen: the PET and SAW buttons above (down to
+// 85 over the middle), the booster panel, the BONUS button under it (with its price down to 385
+// under the middle), then the car booster's badge and the pet-energy badge, clear of the sound
+// toggle at the bottom.
 constexpr float kBoosterPanelY = -40;
+constexpr float kCarPanelY = -480;
+constexpr float kEnergyBadgeY = -640;
+
+// A panel's place in the column: it slides between (-10, 0) and 200 to its right within it.
+Node* Place(Builder& b, Node* canvas, const char* name, float y) {
+    return &b.Rect(canvas, name, Vector2(1, 0.5f), Vector2(0, 0), Vector2(0, y), Vector2(1, 0.5f))->node();
+}
 
 // The booster panel: a round mower button at the right edge, and the running badge with the
 // seconds left in its place while the booster runs.
 UIBoosterHandler* BuildBoosterPanel(Builder& b, Node* canvas) {
     // 180 wide: hidden 200 to the right of its place, it is wholly off the screen. Under the SAW
     // button, not over it: a tap meant for one never lands on the other.
-    // The panel slides between (-10, 0) and 200 to its right within its place in the column.
-    auto* place = b.Rect(canvas, "BoosterPlace", Vector2(1, 0.5f), Vector2(0, 0), Vector2(0, kBoosterPanelY), Vector2(1, 0.5f));
-    auto* rt = b.Rect(&place->node(), "BoosterPanel", Vector2(1, 0.5f), Vector2(180, 180), Vector2(-10, 0), Vector2(1, 0.5f));
+    auto* rt = b.Rect(Place(b, canvas, "BoosterPlace", kBoosterPanelY), "BoosterPanel", Vector2(1, 0.5f), Vector2(180, 180), Vector2(-10, 0), Vector2(1, 0.5f));
     auto* booster = rt->node().AddComponent<UIBoosterHandler>();
     booster->_rect = Ref<RectTransform>(rt);
     booster->_boosterEvent = Ref<BoolEvent>(b.world.Assets().Find<BoolEvent>(player::kBoosterChannel));
@@ -104,6 +159,38 @@ UIBoosterHandler* BuildBoosterPanel(Builder& b, Node* canvas) {
     booster->_text = Ref<Text>(running->node().GetComponentInChildren<Text>());
     booster->_buttons = {Ref<Button>(running), Ref<Button>(activate)};
     return booster;
+}
+
+// The car booster's badge: hidden off the edge until the car runs, then the seconds left.
+UIBoosterCarHandler* BuildCarPanel(Builder& b, Node* canvas) {
+    auto* rt = b.Rect(Place(b, canvas, "CarBoosterPlace", kCarPanelY), "CarBoosterPanel", Vector2(1, 0.5f), Vector2(170, 150), Vector2(-10, 0), Vector2(1, 0.5f));
+    auto* car = rt->node().AddComponent<UIBoosterCarHandler>();
+    car->_rect = Ref<RectTransform>(rt);
+    car->_boosterEvent = Ref<BoolEvent>(b.world.Assets().Find<BoolEvent>(player::kBoosterChannel));
+    b.Img(b.Rect(&rt->node(), "Shadow", Vector2(0.5f), Vector2(190, 170), Vector2(0, -8)), b.s.shadow, Color(0, 0, 0, 0.3f), true);
+    auto* face = b.Img(b.Fill(&rt->node(), "Face"), b.s.panel, Palette::kOrange, true);
+    Node* f = &face->node();
+    b.Img(b.Rect(f, "Body", Vector2(0.5f, 1), Vector2(84, 40), Vector2(-20, -38)), b.s.panelSmall, Palette::kGreen, true);
+    b.Img(b.Rect(f, "Wheel", Vector2(0.5f, 1), Vector2(34, 34), Vector2(-44, -62)), b.s.circle, Palette::kInk);
+    b.Img(b.Rect(f, "FrontWheel", Vector2(0.5f, 1), Vector2(26, 26), Vector2(6, -64)), b.s.circle, Palette::kInk);
+    car->_text = Ref<Text>(b.Title(b.Rect(f, "Seconds", Vector2(0.5f, 0), Vector2(150, 70), Vector2(0, 38)), "30", 54, Palette::kOutline));
+    return car;
+}
+
+// The pet-energy badge: the equipped pet's picture and the seconds of energy it has left.
+UITimerHandler* BuildEnergyBadge(Builder& b, Node* canvas) {
+    auto* rt = b.Rect(Place(b, canvas, "EnergyBadgePlace", kEnergyBadgeY), "EnergyBadge", Vector2(1, 0.5f), Vector2(190, 110), Vector2(-10, 0), Vector2(1, 0.5f));
+    auto* badge = rt->node().AddComponent<UITimerHandler>();
+    badge->_rect = Ref<RectTransform>(rt);
+    b.Img(b.Fill(&rt->node(), "Face"), b.s.panel, Palette::kPill, true);
+    auto* ring = b.Rect(&rt->node(), "IconRing", Vector2(0, 0.5f), Vector2(92, 92), Vector2(54, 0));
+    b.Img(ring, b.s.circle, Colors::FromHex(0xFFFFFF, 0.95f));
+    auto* icon = b.Img(b.Rect(&ring->node(), "Icon", Vector2(0.5f), Vector2(70, 70)), b.s.paw, Palette::kOrange);
+    icon->preserveAspect = true;
+    badge->_icon = Ref<Image>(icon);
+    auto* seconds = b.Title(b.Rect(&rt->node(), "Seconds", Vector2(1, 0.5f), Vector2(90, 80), Vector2(-52, 0)), "0", 46, Palette::kOutline);
+    badge->_text = Ref<Text>(seconds);
+    return badge;
 }
 
 UIRewardedOfferHandler* BuildOfferPanel(Builder& b, Node* canvas) {
@@ -127,6 +214,7 @@ UIRewardedOfferHandler* BuildOfferPanel(Builder& b, Node* canvas) {
     b.Img(mask, b.s.panel, Color(1, 1, 1, 0.35f), true);
     mask->node().SetSiblingIndex(0);
     offer->_mask = Ref<Node>(&mask->node());
+    offer->_adCheck = Ref<UIAdCheck>(AddAdCheck(b.world, confirm->node(), "offer"));
     confirm->onClick.AddListener([o = Ref<UIRewardedOfferHandler>(offer)] {
         if (o) o->OnConfirm();
     });
@@ -149,6 +237,7 @@ Node* BuildExtraMoneyDialogue(Builder& b) {
     Button* close = b.ChunkyButton(w.panel, "CloseButton", "Close", Vector2(0.5f, 0), Vector2(380, 100), Vector2(0, 90), Palette::kGrey,
                                    Palette::kGreyDark);
     handler->_closeButton = Ref<Button>(close);
+    handler->_adCheck = Ref<UIAdCheck>(AddAdCheck(b.world, get->node(), "extra_money"));
     get->onClick.AddListener([h = Ref<UIGetExtraMoneyHandler>(handler)] {
         if (h) h->OnGetDiscount();
     });
@@ -231,6 +320,40 @@ BoosterNodes AddBoostersAndOffers(World& world) {
     Listen<IntListener, IntEvent>(world, *out.panel, channels::kFieldCompleted, [h = Ref<UIBoosterHandler>(booster)](const std::int32_t& level) {
         if (h) h->OnFieldCompleted(level);
     });
+    // The car of a booster garage offers its ride when the player walks up to it.
+    UIBoosterCarHandler* car = BuildCarPanel(b, out.panel);
+    out.carDialogue = BuildCarDialogue(b, *car);
+    if (!world.Assets().Find<VoidEvent>(props::kCarBoosterOffer)) world.Assets().Create<VoidEvent>(props::kCarBoosterOffer);
+    Listen<VoidListener, VoidEvent>(world, *out.panel, props::kCarBoosterOffer, [d = Ref<Node>(out.carDialogue)](const Void&) {
+        Node* n = d.Get();
+        if (!n || n->ActiveSelf() || UIBoosterCarHandler::isCarEnabled) return;
+        RunReport::Increment("car_offers");
+        n->SetActive(true);
+    });
+    // The pet-energy badge comes with the pet, counts its energy down, and goes when it is spent;
+    // a fed pet brings it back.
+    UITimerHandler* badge = BuildEnergyBadge(b, out.panel);
+    out.energyBadge = &badge->node();
+    if (!world.Assets().Find<BoolEvent>(kEnergyBadgeShown)) world.Assets().Create<BoolEvent>(kEnergyBadgeShown);
+    badge->_activateUpgradeAction = Ref<BoolEvent>(world.Assets().Find<BoolEvent>(kEnergyBadgeShown));
+    const Ref<UITimerHandler> timer(badge);
+    badge->OnTimerHided.Add([timer] {
+        if (UITimerHandler* t = timer.Get()) t->HideTimer(true);
+    });
+    Listen<ComponentListener, ComponentEvent>(world, *out.panel, pets::kPetsInitialized, [timer](Component* const&) {
+        if (UITimerHandler* t = timer.Get()) t->ShowTimer();
+    });
+    Listen<VoidListener, VoidEvent>(world, *out.panel, pets::kPetChanged, [timer](const Void&) {
+        if (UITimerHandler* t = timer.Get()) t->UpdateImage();
+    });
+    Listen<VoidListener, VoidEvent>(world, *out.panel, channels::kEnergyFull, [timer](const Void&) {
+        if (UITimerHandler* t = timer.Get()) t->ShowTimer();
+    });
+    // Each pet's badge picture is its own icon unless it has one of its own.
+    if (auto* c = world.Assets().Find<InventoryCollection>("InventoryCollection"))
+        for (auto& ref : c->AllPetsList)
+            if (InventoryUpgradedItem* pet = ref.Get(); pet && !pet->BoosterIcon) pet->BoosterIcon = pet->Icon;
+
     UIRewardedOfferHandler* offer = BuildOfferPanel(b, SideCanvas(b, "OfferCanvas", kWindowSortingOrder + 1));
     out.offer = &offer->node();
     Listen<IntListener, IntEvent>(world, *out.panel, channels::kRewardedOffering, [o = Ref<UIRewardedOfferHandler>(offer)](const std::int32_t& v) {

@@ -49,7 +49,7 @@ int Interstitial::Subscribe(ServiceSignal<A...>& signal, void (Interstitial::*f)
 }
 
 void Interstitial::Start() {
-    for (const char* counter : {"interstitials", "lootboxes", "boosters", "offers", "offer_money"})
+    for (const char* counter : {"interstitials", "lootboxes", "boosters", "car_offers", "car_boosters", "offers", "offer_money"})
         RunReport::AddSummaryField(counter, [counter] { return std::to_string(RunReport::Counter(counter)); });
     _ads = &Services::Ads();
     const Ref<Interstitial> self(this);

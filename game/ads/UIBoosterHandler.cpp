@@ -12,9 +12,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AnaliticEventsHandler.h"
 #include "game/ads/Rewarded.h"
+#include "game/ads/UIAdCheck.h"
 #include "game/collectables/UILootBoxView.h"
 #include "game/core/LevelManager.h"
+#include "game/inventory/InventoryItem.h"
+#include "game/pets/PetInventory.h"
 #include "game/ui/UIEasing.h"
 
 #include <cctype>
@@ -59,7 +63,7 @@ void UISidePanel::SlideIn(std::function<void()> atStart) {
 void UISidePanel::SlideOut(std::function<void()> atStart) {
     if (atStart) atStart();
     if (_slide) StopRoutine(_slide);
-    _slide = StartRoutine(Slide(_zeroPosition + Vector2(kHiddenOffset, 0), true));
+    _slide = StartRoutine(Slide(Vector2(kHiddenOffset, _zeroPosition.y), true));
 }
 
 Routine UISidePanel::Slide(Vector2 to, bool hidden) {
@@ -170,6 +174,60 @@ Routine UIBoosterFree::Countdown() {
     Show(_buttons[0], false);
 }
 
+// --- car booster ------------------------------------------------------------------------------
+
+bool UIBoosterCarHandler::isCarEnabled = false;
+
+void UIBoosterCarHandler::Start() {
+    if (!_rect) _rect = Ref<RectTransform>(GetComponent<RectTransform>());
+    MoveAside();
+}
+
+void UIBoosterCarHandler::OnBoosterActivate() {
+    if (isCarEnabled) return;
+    const Ref<UIBoosterCarHandler> self(this);
+    Rewarded::ShowAd(
+        [self] {
+            if (UIBoosterCarHandler* h = self.Get()) h->OnReward();
+        },
+        "boostercar");
+}
+
+void UIBoosterCarHandler::OnReward() {
+    AnaliticEventsHandler::VideoAdsWatch("rewarded", "boostercar", "watched");
+    RunReport::Increment("car_boosters");
+    if (lastRoutine) StopRoutine(lastRoutine);
+    lastRoutine = StartRoutine(Countdown());
+}
+
+Routine UIBoosterCarHandler::Countdown() {
+    _running = true;
+    isCarEnabled = true;
+    Raise(_boosterEvent, true);
+    SlideIn();
+    for (_time = _boostTime; _time > 0;) {
+        if (Text* t = _text.Get()) t->text = std::to_string(static_cast<int>(_time) + 1);
+        if (!TimersFrozen() && !UILootBoxView::UIEnabled()) _time -= Time::UnscaledDeltaTime();
+        co_await NextFrame();
+    }
+    Finish();
+    SlideOut();
+}
+
+void UIBoosterCarHandler::Finish() {
+    if (!_running) return;
+    _time = 0;
+    _running = false;
+    isCarEnabled = false;
+    Raise(_boosterEvent, false);
+}
+
+void UIBoosterCarHandler::OnDisable() {
+    // A panel that goes while the car runs leaves the player walking again, and the next car
+    // may be offered.
+    Finish();
+}
+
 // --- pet-energy badge -------------------------------------------------------------------------
 
 int UITimerHandler::SecondsLeft(float energy, float rate) {
@@ -191,7 +249,9 @@ void UITimerHandler::Raise(bool value) {
 void UITimerHandler::ShowTimer() {
     if (_isBusy) return;
     OnTimerShowed.Invoke();
-    StartRoutine(EnergyCountdown());
+    // One countdown at a time: showing again starts it afresh.
+    if (_countdown) StopRoutine(_countdown);
+    _countdown = StartRoutine(EnergyCountdown());
     SlideIn([this] { Raise(true); });
 }
 
@@ -206,9 +266,13 @@ void UITimerHandler::HideTimer(bool value) {
 }
 
 void UITimerHandler::UpdateImage() {
-    // The equipped pet's booster icon comes from the pet holder, which joins with the pets;
-    // until then the badge keeps its designed icon.
+    const LevelManager* lm = Manager();
+    const PetInventory* pets = lm ? lm->PetInventory.Get() : nullptr;
+    const auto* item = pets ? dynamic_cast<const InventoryUpgradedItem*>(pets->CurrentItem()) : nullptr;
+    if (Image* icon = _icon.Get(); icon && item && item->BoosterIcon) icon->sprite = item->BoosterIcon;
 }
+
+void UITimerHandler::OnDisable() { _countdown = RoutineHandle(); }
 
 Routine UITimerHandler::EnergyCountdown() {
     UpdateImage();
@@ -279,6 +343,7 @@ void UIRewardedOfferHandler::OnReceiveOffer(int value) {
     _offerAmount = std::max(_minOfferAmount, value);
     auto showNew = [this] {
         if (Text* t = _amount.Get()) t->text = std::to_string(_offerAmount);
+        if (UIAdCheck* a = _adCheck.Get()) a->SetIsProcessRewarded(true);
         _sequence = StartRoutine(SlideIn());
     };
     if (_isHidden) showNew();
@@ -336,6 +401,7 @@ void UIGetExtraMoneyHandler::OnNotEmoughMoney(std::function<void()> onValidate) 
 
 void UIGetExtraMoneyHandler::OnNotEmoughMoney(int amount) {
     _amount = amount;
+    if (UIAdCheck* a = _adCheck.Get()) a->SetIsProcessRewarded(true);
     if (Text* t = _amountLabel.Get()) t->text = "+" + std::to_string(amount);
 }
 

@@ -3,6 +3,7 @@
 //   UIBoosterHandler       watching an ad switches on a 30-second booster; the panel slides in
 //                          at the screen's edge while an ad is ready
 //   UIBoosterFree          the same booster without an ad
+//   UIBoosterCarHandler    the mower car of the booster garage: an ad, then 30 s at the wheel
 //   UITimerHandler         the pet-energy badge: seconds of energy left
 //   UIBoosterDialogueHandler  one of two buttons, by whether an ad is ready
 //   UIRewardedOfferHandler the money offer shown when something is unaffordable
@@ -27,8 +28,9 @@ class CanvasGroup;
 class Image;
 class RectTransform;
 class Text;
+class UIAdCheck;
 
-// The slide of the side panels: between the shown position and 200 to its right.
+// The slide of the side panels: between the shown position and the hidden one, 200 along x.
 class UISidePanel : public Component {
 public:
     float _duration = 2;
@@ -91,6 +93,37 @@ private:
     Routine Countdown();
 };
 
+// The car booster: the player who reaches the car of a booster garage is offered it; watching
+// an ad puts the player on the mower for 30 s of unscaled, unfrozen time (the loot-box window
+// stops the clock too), with the running badge slid in at the screen's edge.
+class UIBoosterCarHandler : public UISidePanel {
+public:
+    Ref<BoolEvent> _boosterEvent;
+    float _boostTime = 30;
+    Ref<Text> _text;
+    // The car booster runs: the car's trigger makes no second offer meanwhile.
+    static bool isCarEnabled;
+    static void ResetForTesting() { isCarEnabled = false; }
+
+    // Shows the ad (placement "boostercar"); its reward starts the booster.
+    void OnBoosterActivate();
+    // The car waits where it stands: nothing to undo.
+    void OnBoosterRefuse() {}
+    bool IsRunning() const { return _running; }
+    float TimeLeft() const { return _time; }
+
+    void Start() override;
+    void OnDisable() override;
+
+private:
+    void OnReward();
+    Routine Countdown();
+    void Finish();
+    RoutineHandle lastRoutine;
+    bool _running = false;
+    float _time = 0;
+};
+
 class UITimerHandler : public UISidePanel {
 public:
     Ref<Text> _text;
@@ -107,9 +140,12 @@ public:
 
     void Start() override;
 
+    void OnDisable() override;
+
 private:
     void Raise(bool value);
     Routine EnergyCountdown();
+    RoutineHandle _countdown;
 };
 
 class UIBoosterDialogueHandler : public Component {
@@ -135,6 +171,8 @@ public:
     Ref<Text> _amount;
     Ref<IntEvent> _moneyReceiving;
     Ref<CanvasGroup> _group;
+    // The confirm button's loading state: each new offer waits for an ad before it can be taken.
+    Ref<UIAdCheck> _adCheck;
 
     void OnReceiveOffer(int value);
     void OnConfirm();
@@ -164,6 +202,8 @@ public:
     Ref<Button> _closeButton;
     Ref<Text> _amountLabel;
     Ref<IntEvent> _moneyReceiving;
+    // The get button's loading state while no ad is ready.
+    Ref<UIAdCheck> _adCheck;
 
     // Remembers the purchase to continue once the money came.
     void OnNotEmoughMoney(std::function<void()> onValidate);

@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "game/ads/UIAdCheck.h"
 #include "game/ads/UIBoosterHandler.h"
 #include "game/collectables/SlicingLootBox.h"
 #include "game/inventory/UITradeDialogueHandlerV2.h"
@@ -41,6 +42,13 @@ constexpr float kLookAhead = 2.5f;
 constexpr float kAcrossWeight = 3.0f;
 constexpr float kTurnBackCost = 6.0f;
 constexpr float kStuckSeconds = 2.5f;
+
+// A pay button still under its loading pill: a tap would only ask whether an ad is there.
+bool WaitsForAd(const Button& b) {
+    const UIAdCheck* check = b.GetComponent<UIAdCheck>();
+    const Node* loading = check ? check->_loadingBtn.Get() : nullptr;
+    return loading && loading->ActiveSelf();
+}
 
 Node* FindNamed(Node& n, std::string_view name) {
     if (n.Name() == name) return &n;
@@ -248,7 +256,7 @@ bool Autopilot::ClickCoveringDialogue() {
     std::vector<Button*> buttons = window->GetComponentsInChildren<Button>();
     std::stable_partition(buttons.begin(), buttons.end(), [](Button* b) { return b->node().tag == kChoiceTag; });
     for (Button* b : buttons) {
-        if (!b->IsInteractable()) continue;
+        if (!b->IsInteractable() || WaitsForAd(*b)) continue;
         RectTransform* rect = b->GetComponent<RectTransform>();
         if (!rect) continue;
         const Vector3 c = (rect->WorldCorners()[0] + rect->WorldCorners()[2]) * 0.5f;
@@ -286,7 +294,7 @@ bool Autopilot::TakeMoneyOffer() {
         if (offer->IsHidden()) continue;
         if (_clickCooldown > 0) return false;
         for (Button* b : offer->node().GetComponentsInChildren<Button>())
-            if (b->node().tag == kChoiceTag && Tap(&b->node())) return true;
+            if (b->node().tag == kChoiceTag && !WaitsForAd(*b) && Tap(&b->node())) return true;
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "game/vehicles/Garages.h"
 
+#include "game/ads/UIBoosterHandler.h"
+
 #include "engine/audio/AudioSource.h"
 #include "game/ui/AudioClipsData.h"
 #include "game/ui/BeamLightHandler.h"
@@ -270,7 +272,7 @@ void CarBoosterHandler::OnTriggerEnter(Collider& other) {
     if (!other.GetComponent<CharacterController>() && !dynamic_cast<CharacterController*>(&other)) return;
     // The player already riding the car booster is not offered it again.
     CharacterControll* player = CharacterControll::Player();
-    if (player && player->IsMount) return;
+    if ((player && player->IsMount) || UIBoosterCarHandler::isCarEnabled) return;
     if (VoidEvent* e = _OnCharacterEnterField.Get()) e->Raise();
 }
 

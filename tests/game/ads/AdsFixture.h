@@ -8,6 +8,7 @@
 #include "engine/services/Services.h"
 #include "game/ads/Interstitial.h"
 #include "game/ads/Rewarded.h"
+#include "game/ads/UIBoosterHandler.h"
 #include "game/core/LevelManager.h"
 #include "support/TestWorld.h"
 
@@ -129,6 +130,7 @@ public:
         Services::Start(*content::LoadServiceSettings(), *content::LoadAdNetworkSettings());
         Rewarded::ResetForTesting();
         Interstitial::ResetForTesting();
+        UIBoosterCarHandler::ResetForTesting();
         Time::SetTimeScale(1);
         Services::Attach(world);
         auto fake = std::make_unique<ScriptedAds>();
@@ -142,6 +144,7 @@ public:
         Services::ResetForTesting();
         Rewarded::ResetForTesting();
         Interstitial::ResetForTesting();
+        UIBoosterCarHandler::ResetForTesting();
         CoreTest::TearDown();
     }
 

@@ -187,6 +187,98 @@ TEST_F(BoostersTest, TheEnergyBadgeShowsSecondsLeftAndZeroWhenNothingDrains) {
     EXPECT_EQ(UITimerHandler::SecondsLeft(0, 2), 0);
 }
 
+TEST_F(BoostersTest, TheCarBoosterRunsThirtySecondsAfterItsAdAndIsOfferedOnceAtATime) {
+    UIBoosterCarHandler* car = nullptr;
+    Text* label = nullptr;
+    world.Construct("CarBooster", [&](Node& n) {
+        n.AddComponent<RectTransform>();
+        car = n.AddComponent<UIBoosterCarHandler>();
+        car->_boosterEvent = Ref<BoolEvent>(booster);
+        label = MakeText(&n);
+        car->_text = Ref<Text>(label);
+    });
+    Step(world, 1);
+    EXPECT_EQ(car->GetComponent<RectTransform>()->anchoredPosition, Vector2(200, 0)) << "off the edge until the car runs";
+
+    // Closed before the reward: no ride.
+    car->OnBoosterActivate();
+    Watch(false);
+    EXPECT_TRUE(boosterRec.values.empty());
+    EXPECT_FALSE(UIBoosterCarHandler::isCarEnabled);
+
+    events.clear();
+    car->OnBoosterActivate();
+    ads->Displayed(AdFormat::Rewarded);
+    ads->Reward();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(std::get<std::string>(events[1].Get("placement")->Get()), "boostercar");
+    EXPECT_EQ(events.back().name, "video_ads_watch") << "the reward is reported as watched at once";
+    EXPECT_EQ(Result(events.size() - 1), "watched");
+    ads->Hidden(AdFormat::Rewarded);
+    ads->Loaded(AdFormat::Rewarded);
+    EXPECT_THAT(boosterRec.values, ElementsAre(true));
+    EXPECT_TRUE(UIBoosterCarHandler::isCarEnabled);
+    EXPECT_EQ(label->text, "31") << "the whole seconds left, plus one";
+    const std::size_t shows = ads->shows.size();
+    car->OnBoosterActivate();
+    EXPECT_EQ(ads->shows.size(), shows) << "no second ride while one runs";
+
+    Step(world, 60 * 3);
+    EXPECT_EQ(car->GetComponent<RectTransform>()->anchoredPosition, car->_zeroPosition) << "slid in";
+    manager->IsTimersFrozen = true;
+    Step(world, 1);
+    const std::string frozen = label->text;
+    Step(world, 60 * 5);
+    EXPECT_EQ(label->text, frozen) << "a covering dialogue stops the car's clock";
+    manager->IsTimersFrozen = false;
+    Step(world, 60 * 26);
+    EXPECT_THAT(boosterRec.values, ElementsAre(true));
+    Step(world, 60 * 2);
+    EXPECT_THAT(boosterRec.values, ElementsAre(true, false));
+    EXPECT_FALSE(UIBoosterCarHandler::isCarEnabled);
+    Step(world, 60 * 3);
+    EXPECT_EQ(car->GetComponent<RectTransform>()->anchoredPosition, Vector2(200, 0)) << "and out again";
+}
+
+TEST_F(BoostersTest, TheEnergyBadgeComesWithThePetCountsDownAndGoesWhenTheEnergyIsSpent) {
+    UITimerHandler* badge = nullptr;
+    Text* label = nullptr;
+    auto* shown = world.Assets().Create<BoolEvent>("shown");
+    Recorder<bool> shownRec;
+    shown->RegisterListener(&shownRec);
+    world.Construct("Badge", [&](Node& n) {
+        n.AddComponent<RectTransform>();
+        badge = n.AddComponent<UITimerHandler>();
+        badge->_activateUpgradeAction = Ref<BoolEvent>(shown);
+        label = MakeText(&n);
+        badge->_text = Ref<Text>(label);
+    });
+    int hided = 0;
+    badge->OnTimerHided.Add([&] {
+        ++hided;
+        badge->HideTimer(true);
+    });
+    Step(world, 1);
+    manager->SetEnergyConsumptionRate(2);
+    manager->SetCurrentPetEnergy(90);
+    badge->ShowTimer();
+    EXPECT_THAT(shownRec.values, ElementsAre(true)) << "raised as it starts to slide in";
+    EXPECT_EQ(label->text, "45");
+    Step(world, 60 * 3);
+    EXPECT_FALSE(badge->IsHidden());
+    manager->SetCurrentPetEnergy(30);
+    badge->ShowTimer();  // shown again (a fed pet): one countdown, started afresh
+    Step(world, 1);
+    EXPECT_EQ(label->text, "15");
+    Step(world, 60 * 3);
+    manager->SetCurrentPetEnergy(0);
+    Step(world, 2);
+    EXPECT_EQ(hided, 1) << "spent energy ends the countdown once";
+    EXPECT_THAT(shownRec.values, ElementsAre(true, true, false));
+    Step(world, 60 * 3);
+    EXPECT_TRUE(badge->IsHidden());
+}
+
 TEST_F(BoostersTest, ExtraMoneyPaysTheConfirmedAmountAndContinuesThePurchaseOnce) {
     UIGetExtraMoneyHandler* extra = nullptr;
     int closes = 0;
