@@ -77,7 +77,9 @@ const char* ShapeName(FieldShape s) {
 bool InsideShape(FieldShape s, float u, float v) {
     // Centred coordinates -1..1 with a small margin so that every shape keeps a rim of ground.
     const float x = (u - 0.5f) * 2.0f, y = (v - 0.5f) * 2.0f;
-    const float r = std::sqrt(x * x + y * y), a = std::atan2(y, x);
+    const float r = std::sqrt(x * x + y * y);
+    // The angle only for the shapes that have petals or points (it is most of the cost).
+    const auto angle = [&] { return std::atan2(y, x); };
     switch (s) {
         case FieldShape::RoundedSquare: return BoxSdf(x, y, 0.9f, 0.28f) <= 0.0f;
         case FieldShape::Circle: return r <= 0.92f;
@@ -87,14 +89,14 @@ bool InsideShape(FieldShape s, float u, float v) {
             return q * q * q - hx * hx * hy * hy * hy <= 0.0f;
         }
         case FieldShape::Star: {
-            const float k = 0.62f + 0.3f * std::cos(5.0f * (a - Math::kPi / 2));
+            const float k = 0.62f + 0.3f * std::cos(5.0f * (angle() - Math::kPi / 2));
             return r <= k;
         }
         case FieldShape::Hexagon: {
             const float ax = std::fabs(x), ay = std::fabs(y);
             return ay <= 0.8f && ax * 0.866f + ay * 0.5f <= 0.8f;
         }
-        case FieldShape::Flower: return r <= 0.7f + 0.2f * std::cos(6.0f * a);
+        case FieldShape::Flower: return r <= 0.7f + 0.2f * std::cos(6.0f * angle());
         case FieldShape::Diamond: return std::fabs(x) + std::fabs(y) <= 0.95f;
     }
     return false;

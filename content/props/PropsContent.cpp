@@ -157,8 +157,9 @@ TexturePtr OutfitPicture(const std::string& name, const Color& face, const Color
                 over(c, std::min(ear(-1, 0), ear(1, 0)), face);
                 over(c, std::min(ear(-1, -22), ear(1, -22)), Colors::FromHex(0x3a2a2a));
             } else {
-                // Antennae.
-                for (float t = 0; t < 1; t += 0.02f) {
+                // Antennae (a pixel outside their box gets nothing from them).
+                const bool nearAntennae = p.y > 63 && p.y < 117 && std::abs(p.x) > 24 && std::abs(p.x) < 66;
+                for (float t = 0; nearAntennae && t < 1; t += 0.02f) {
                     over(c, circle(Vector2(-30 - 30 * t, 70 + 40 * t), 5), detail);
                     over(c, circle(Vector2(30 + 30 * t, 70 + 40 * t), 5), detail);
                 }

@@ -130,16 +130,27 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
 
 bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
     if (pixels.size() != static_cast<std::size_t>(_width) * _height) return false;
-    auto& px = Writable();
-    for (std::size_t i = 0; i < pixels.size(); ++i) px[i] = Store(pixels[i]);
+    if (_pixels.empty() && !_whiteMask) {
+        // Every pixel is written: no need to clear them first.
+        _pixels.reserve(pixels.size());
+        for (const Color& c : pixels) _pixels.push_back(Store(c));
+    } else {
+        auto& px = Writable();
+        for (std::size_t i = 0; i < pixels.size(); ++i) px[i] = Store(pixels[i]);
+    }
     _uniform = false;
     return true;
 }
 
 bool Texture2D::SetPixels(const Vector4* pixels, std::size_t count) {
     if (count != static_cast<std::size_t>(_width) * _height) return false;
-    auto& px = Writable();
-    for (std::size_t i = 0; i < count; ++i) px[i] = Store(Color::FromVector4(pixels[i]));
+    if (_pixels.empty() && !_whiteMask) {
+        _pixels.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) _pixels.push_back(Store(Color::FromVector4(pixels[i])));
+    } else {
+        auto& px = Writable();
+        for (std::size_t i = 0; i < count; ++i) px[i] = Store(Color::FromVector4(pixels[i]));
+    }
     _uniform = false;
     return true;
 }

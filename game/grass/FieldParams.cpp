@@ -33,13 +33,16 @@ void FieldParams::CacheTextures(const std::vector<FieldTexturePixels>& textures,
     grassCount = 0;
     // Without a shape texture no cell holds grass.
     if (grassColors.size() != static_cast<std::size_t>(kCellCount)) grassColors.assign(kCellCount, CellColor(1, 1, 1, 0));
+    auto cached = std::make_shared<CachedTextures>();
+    if (_cached) *cached = *_cached;
+    std::vector<ColorSet>& sets = cached->colorSets;
     for (const FieldTexturePixels& t : textures) {
         if (!t.pixels || t.width < N || t.width != t.height || t.width % N != 0) {
             Log::Error("field texture '{}' is {}x{}: expected a square whose side is a multiple of {}; skipped", t.name,
                        t.width, t.height, N);
             continue;
         }
-        const bool shape = _textureColorsList.empty();
+        const bool shape = sets.empty();
         const int s = t.width / N;
         ColorSet set(kCellCount);
         if (shape) grassMask.assign(kCellCount, 0.0f);
@@ -50,14 +53,24 @@ void FieldParams::CacheTextures(const std::vector<FieldTexturePixels>& textures,
                 grassMask[j] = std::floor(c.w);
                 if (c.w > 0.0f) ++grassCount;
             } else {
-                c.w = _textureColorsList[0][j].w;
+                c.w = sets[0][j].w;
             }
             // Any alpha above 0 is grass: the cell state is 0 or 1 from here on.
             c.w = std::ceil(c.w);
             set[j] = c;
         }
-        _textureColorsList.push_back(std::move(set));
+        sets.push_back(std::move(set));
     }
+    cached->mask = grassMask;
+    cached->grassCount = grassCount;
+    _cached = std::move(cached);
+}
+
+void FieldParams::UseCachedTextures(std::shared_ptr<const CachedTextures> cached, int& grassCount) {
+    if (grassColors.size() != static_cast<std::size_t>(kCellCount)) grassColors.assign(kCellCount, CellColor(1, 1, 1, 0));
+    _cached = std::move(cached);
+    grassCount = _cached ? _cached->grassCount : 0;
+    if (_cached && !_cached->mask.empty()) grassMask = _cached->mask;
 }
 
 void FieldParams::ResetFieldVariant(int textureIndex, int& chosen) {
@@ -68,17 +81,17 @@ void FieldParams::ResetFieldVariant(int textureIndex, int& chosen) {
     }
     // A one-texture field has no variant: its shape texture colours it.
     chosen = sets == 1 ? 0 : (std::max(textureIndex, 0) % (sets - 1)) + 1;
-    grassColors = _textureColorsList[chosen];
+    grassColors = _cached->colorSets[chosen];
     ClearCandidates();
 }
 
 void FieldParams::ResetField(const ColorSet& colors) {
     if (grassColors.size() != static_cast<std::size_t>(kCellCount)) grassColors.assign(kCellCount, CellColor(1, 1, 1, 0));
-    const bool haveShape = !_textureColorsList.empty();
+    const bool haveShape = ColorSetCount() > 0;
     const std::size_t n = std::min(colors.size(), grassColors.size());
     for (std::size_t j = 0; j < grassColors.size(); ++j) {
-        CellColor c = j < n ? colors[j] : (haveShape ? _textureColorsList[0][j] : CellColor(1));
-        c.w = haveShape ? _textureColorsList[0][j].w : 0.0f;
+        CellColor c = j < n ? colors[j] : (haveShape ? _cached->colorSets[0][j] : CellColor(1));
+        c.w = haveShape ? _cached->colorSets[0][j].w : 0.0f;
         grassColors[j] = c;
     }
     ClearCandidates();

@@ -56,6 +56,15 @@ public:
     // (texture 0 is the shape, the others colour variants). A texture that is not square or
     // whose width is not a multiple of 128 is skipped with an error naming it.
     void CacheTextures(const std::vector<FieldTexturePixels>& textures, int& grassCount);
+    // What CacheTextures made: fields that show the same textures share one (read only).
+    struct CachedTextures {
+        std::vector<ColorSet> colorSets;
+        std::vector<float> mask;  // the shape's grassMask (empty without a shape)
+        int grassCount = 0;
+    };
+    const std::shared_ptr<const CachedTextures>& Cached() const { return _cached; }
+    // The same as CacheTextures of the textures `cached` was made from, without reading them.
+    void UseCachedTextures(std::shared_ptr<const CachedTextures> cached, int& grassCount);
 
     // Copies colour variant v = textureIndex mod (sets - 1) + 1 into grassColors and returns v
     // in `chosen`. The level manager's GetTextureIndex supplies textureIndex. A field with a
@@ -87,8 +96,8 @@ public:
     // Where the grass node stands: GetPosition(i) is grassPositions[i] + Origin() (a loop over
     // the cells reads it once).
     Vector3 Origin() const;
-    int ColorSetCount() const { return static_cast<int>(_textureColorsList.size()); }
-    const ColorSet& TextureColors(int set) const { return _textureColorsList[set]; }
+    int ColorSetCount() const { return _cached ? static_cast<int>(_cached->colorSets.size()) : 0; }
+    const ColorSet& TextureColors(int set) const { return _cached->colorSets[set]; }
 
     std::shared_ptr<Material> grassMaterial;
     std::shared_ptr<Material> shadowMaterial;
@@ -103,7 +112,7 @@ private:
 
     Ref<Node> _grassTransform;
     float _grassDensity = 0.0f;
-    std::vector<ColorSet> _textureColorsList;
+    std::shared_ptr<const CachedTextures> _cached;
     std::vector<int> _removeList;
     std::vector<int> _indicesList;
 

@@ -18,6 +18,44 @@
 namespace gr {
 
 namespace {
+// The cells a list of field textures gives, made once for all the sectors that show the same
+// textures (every sector of one shape shares its shape's). Only lists whose every texture is a
+// usable field texture are kept, so that a broken one is still reported by each sector.
+class FieldTextureCells final : public DataAsset {
+public:
+    struct Entry {
+        std::vector<std::weak_ptr<Texture2D>> textures;
+        std::vector<std::uint64_t> versions;
+        std::shared_ptr<const FieldParams::CachedTextures> cached;
+    };
+    std::vector<Entry> entries;
+
+    static bool Usable(const std::vector<Texture2DPtr>& textures) {
+        constexpr int N = FieldParams::TEXTURE_SIZE;
+        if (textures.empty()) return false;
+        for (const Texture2DPtr& t : textures)
+            if (!t || t->Width() < N || t->Width() != t->Height() || t->Width() % N != 0) return false;
+        return true;
+    }
+    std::shared_ptr<const FieldParams::CachedTextures> Find(const std::vector<Texture2DPtr>& textures) const {
+        for (const Entry& e : entries) {
+            bool same = e.textures.size() == textures.size();
+            for (std::size_t i = 0; same && i < textures.size(); ++i)
+                same = e.textures[i].lock() == textures[i] && e.versions[i] == textures[i]->Version();
+            if (same) return e.cached;
+        }
+        return nullptr;
+    }
+    void Add(const std::vector<Texture2DPtr>& textures, std::shared_ptr<const FieldParams::CachedTextures> cached) {
+        Entry& e = entries.emplace_back();
+        for (const Texture2DPtr& t : textures) {
+            e.textures.push_back(t);
+            e.versions.push_back(t->Version());
+        }
+        e.cached = std::move(cached);
+    }
+};
+
 // The level manager's blank push map, made on first use; a field outside any game (no level
 // manager) gets one of its own.
 Texture2DPtr PushMapClearTexture() {
@@ -70,17 +108,27 @@ void GrassGenerator::Generate(const ColorSet* colors) {
 
     data->GrassLeft = 1.0f;
     p.ClearCandidates();
-    std::vector<FieldTexturePixels> pixels;
-    std::vector<ColorSet> cells;  // the textures' pixels as cell colours, alive while cached
-    cells.reserve(_grassTextures.size());
-    for (const Texture2DPtr& t : _grassTextures)
-        if (t) {
-            auto& c = cells.emplace_back();
-            for (const Color& px : t->CpuPixels()) c.push_back(px.ToVector4());
-            pixels.push_back({sectorName + "/" + t->name, t->Width(), t->Height(), c.data()});
-        }
-    if (pixels.empty()) Log::Error("sector '{}': the grass generator has no field textures (_grassTextures); the field stays bare", sectorName);
-    p.CacheTextures(pixels, data->InitialGrassCount);
+    const bool usable = FieldTextureCells::Usable(_grassTextures);
+    FieldTextureCells* shared = usable ? GetWorld().Assets().FindFirst<FieldTextureCells>() : nullptr;
+    if (usable && !shared) shared = GetWorld().Assets().Create<FieldTextureCells>("field texture cells");
+    if (auto cached = shared ? shared->Find(_grassTextures) : nullptr) {
+        p.UseCachedTextures(std::move(cached), data->InitialGrassCount);
+    } else {
+        std::vector<FieldTexturePixels> pixels;
+        std::vector<ColorSet> cells;  // the textures' pixels as cell colours, alive while cached
+        cells.reserve(_grassTextures.size());
+        for (const Texture2DPtr& t : _grassTextures)
+            if (t) {
+                const auto& px = t->CpuPixels();
+                auto& c = cells.emplace_back();
+                c.reserve(px.size());
+                for (const Color& col : px) c.push_back(col.ToVector4());
+                pixels.push_back({sectorName + "/" + t->name, t->Width(), t->Height(), c.data()});
+            }
+        if (pixels.empty()) Log::Error("sector '{}': the grass generator has no field textures (_grassTextures); the field stays bare", sectorName);
+        p.CacheTextures(pixels, data->InitialGrassCount);
+        if (shared) shared->Add(_grassTextures, p.Cached());
+    }
     const float d = p.GrassDensity();
     p.grassPositions.resize(FieldParams::kCellCount);
     for (int j = 0; j < FieldParams::kCellCount; ++j)

@@ -155,6 +155,39 @@ TEST(GrassGenerator, NoTexturesGiveABareFieldAndAnError) {
     EXPECT_EQ(s.gen->LOD->Mesh(0)->VertexCount(), 0);
 }
 
+// Sectors showing the same textures read them once and share the cells they give; a changed
+// texture is read again, and a field's own colours stay its own.
+TEST(GrassGenerator, SectorsOfOneShapeShareTheirTextureCells) {
+    Sector s;
+    s.gen->Generate(nullptr);
+    auto another = [&](const std::vector<Texture2DPtr>& textures) {
+        auto* g = s.world.CreateNode("Grass2")->AddComponent<GrassGenerator>();
+        g->_grassTextures = textures;
+        g->Generate(nullptr);
+        return g->Field.Get();
+    };
+    FieldData* first = s.gen->Field.Get();
+    FieldData* second = another(s.gen->_grassTextures);
+    ASSERT_TRUE(first && second && first->Params.Cached());
+    EXPECT_EQ(second->Params.Cached(), first->Params.Cached());
+    EXPECT_EQ(second->InitialGrassCount, first->InitialGrassCount);
+    EXPECT_EQ(second->Params.grassColors, first->Params.grassColors);
+    EXPECT_EQ(second->Params.grassMask, first->Params.grassMask);
+    second->Params.grassColors[5].w = 0;
+    EXPECT_EQ(first->Params.grassColors[5].w, 1.0f);
+
+    auto variant = Texture2D::Solid(N, N, Color(0.1f, 0.1f, 0.9f, 1));
+    s.gen->_grassTextures[1]->SetPixel(0, 0, Colors::kWhite);
+    s.gen->_grassTextures[1]->Apply();
+    FieldData* changed = another(s.gen->_grassTextures);
+    EXPECT_NE(changed->Params.Cached(), first->Params.Cached());
+    EXPECT_EQ(changed->Params.TextureColors(1)[0], Vector4(1, 1, 1, 1));
+    EXPECT_EQ(first->Params.TextureColors(1)[0].x, Colors::ToByte(0.9f) / 255.0f);
+    FieldData* other = another({s.gen->_grassTextures[0], variant});
+    EXPECT_NE(other->Params.Cached(), changed->Params.Cached());
+    EXPECT_EQ(other->Params.TextureColors(1)[0].z, Colors::ToByte(0.9f) / 255.0f);
+}
+
 TEST(GrassGenerator, ResetRefurnishesTheSector) {
     Sector s;
     s.gen->Generate(nullptr);
