@@ -9,6 +9,7 @@
 #include "content/services_showcase/ServicesShowcase.h"
 #include "content/sounds/GameSounds.h"
 #include "content/ui_showcase/UIShowcase.h"
+#include "content/vehicles/TruckContent.h"
 #include "game/autopilot/Autopilot.h"
 #include "content/showcase/Showcase.h"
 #include "engine/core/Embedded.h"
@@ -32,6 +33,7 @@ void RegisterContent() {
     RegisterShowcase();
     Scene::Register("anim-showcase", BuildAnimShowcase);
     props::RegisterPropsScenes();
+    vehicles::RegisterTruckScenes();
     ads::RegisterPreviews();
     inventory::RegisterPreviews();
 }

@@ -9,6 +9,7 @@
 #include "content/effects/EffectsContent.h"
 #include "content/player/PlayerContent.h"
 #include "content/player/PlayerParts.h"
+#include "content/vehicles/TruckContent.h"
 #include "engine/core/Random.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
@@ -346,6 +347,8 @@ TexturePtr BeamTexture() {
     return tex;
 }
 
+}  // namespace
+
 void AddDoorLightAndSound(Node& root, bool beam) {
     World& w = root.GetWorld();
     GarageDoor* door = root.GetComponent<GarageDoor>();
@@ -392,6 +395,8 @@ void BuildGarageHouse(Node& root, const Color& doorColor, const Color& roofColor
     Part(w, *hinge, "Handle", Primitives::Box(Vector3(0.6f, 0.1f, 0.22f)), Colors::FromHex(0x3a3f44), Vector3(0, -2.5f, -0.05f));
     root.AddComponent<GarageDoor>()->_door = Ref<Node>(hinge);
 }
+
+namespace {
 
 Ref<Template> PileTemplate(World& world, int variant) {
     return Ref<Template>(MakeTemplate(world, "CratePile" + std::to_string(variant), [variant](Node& root) {
@@ -579,8 +584,9 @@ Ref<Template> LootFieldTemplate(World& world) {
 }  // namespace
 
 Ref<Template> GarageTemplate(World& world, int kind) {
-    static const char* kNames[] = {"GarageNormal", "GarageBooster", "GarageLoot"};
-    if (kind < 0 || kind > 2) return {};
+    static const char* kNames[] = {"GarageNormal", "GarageBooster", "GarageLoot", "GarageTruck"};
+    if (kind < 0 || kind > 3) return {};
+    if (kind == 3) return vehicles::TruckGarageTemplate(world);
     return Ref<Template>(MakeTemplate(world, kNames[kind], [kind](Node& root) {
         World& w = root.GetWorld();
         // The car's spot comes first: the booster garage puts the car at its first child.
@@ -791,11 +797,12 @@ void ConfigurePropLayers() {
 void AddRoadProps(World& world, LevelManager::Settings& settings) {
     ConfigurePropLayers();
     const Ref<Template> carrot = CarrotTemplate(world);
-    const std::vector<Ref<Template>> garages = {GarageTemplate(world, 0), GarageTemplate(world, 1), GarageTemplate(world, 2)};
+    const std::vector<Ref<Template>> garages = {GarageTemplate(world, 0), GarageTemplate(world, 1), GarageTemplate(world, 2), GarageTemplate(world, 3)};
+    const int truckGarageEvery = vehicles::TruckGarageEveryLevels(world);
     for (auto& t : settings.sectorPrefabsList) {
         Template* tpl = t.Get();
         if (!tpl || !tpl->build) continue;
-        tpl->build = [build = tpl->build, carrot, garages](Node& root) {
+        tpl->build = [build = tpl->build, carrot, garages, truckGarageEvery](Node& root) {
             build(root);
             // A template wrapped twice (the scene built again in the same world) adds once.
             if (root.FindChild("GarageSlot")) return;
@@ -824,6 +831,7 @@ void AddRoadProps(World& world, LevelManager::Settings& settings) {
             handler->isBoosterCarSpawn = true;
             handler->isLootBoxSpawn = true;
             handler->_bonusLootSpawnChance = 0.45f;
+            handler->_truckGarageEvery = truckGarageEvery;
         };
     }
 }

@@ -46,6 +46,10 @@ Ref<Template> GarageTemplate(World& world, int kind);  // GarageHandler::GarageT
 Ref<Template> PuzzleTemplate(World& world);
 Ref<Template> FlyingShardTemplate(World& world, int piece);
 Ref<Template> VanTemplate(World& world);
+// The house every garage kind stands in (its door a GarageDoor on the root), and the door's
+// sound and light pool.
+void BuildGarageHouse(Node& root, const Color& doorColor, const Color& roofColor);
+void AddDoorLightAndSound(Node& root, bool beam);
 // Gives a fence segment its loose part and its channels (once).
 void FitFenceSegment(Node& segment, World& world, bool withStar);
 

@@ -12,11 +12,14 @@
 #include "engine/render/Primitives.h"
 #include "content/collectables/CollectablesContent.h"
 #include "engine/core/RunReport.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "game/collectables/StarSpawner.h"
 #include "game/core/GameEventListener.h"
 #include "game/player/ChainCutting.h"
 #include "game/vehicles/ChainedTruck.h"
+#include "game/player/CheracterDetector.h"
+#include "game/vehicles/Truck.h"
 #include "game/vehicles/TruckFollowCharacter.h"
 #include "game/vehicles/TruckHandler.h"
 #include "game/vehicles/TruckSettings.h"
@@ -46,6 +49,8 @@ struct TruckDesign {
     int earnLevel = 5;
     int earnEveryLevels = 3;
     int earnCoins = 10;
+    // The truck garage stands in the garage slot of every so many levels (0: nowhere).
+    int garageEveryLevels = 4;
 };
 
 class TruckDesignAsset : public DataAsset {
@@ -88,6 +93,19 @@ ParticleSystem* Dust(World& w, Node& parent, Vector3 at) {
     p->colorOverLifetime.color = Gradient::FadeOut(0.5f);
     return p;
 }
+
+// The medal turns about the vertical and bobs.
+class MedalSpin : public Component {
+public:
+    void Update() override {
+        _t += Time::DeltaTime();
+        node().SetLocalRotation(Math::AngleAxis(_t * 120.0f, Math::kUp));
+        node().SetLocalPosition({0, 0.15f * std::sin(_t * 3.0f), 0});
+    }
+
+private:
+    float _t = 0;
+};
 
 // The truck's looks: body, spinning wheels, wheel dust and the pets' seats, facing +x.
 void BuildTruckBody(World& w, Node& root, std::vector<Ref<ParticleSystem>>* dust, std::vector<Ref<WheelRotateHandler>>* wheels) {
@@ -255,6 +273,25 @@ ChainCutting* BuildChain(World& w, Node& parent, const char* name, Vector3 from,
     return cut;
 }
 
+// A gold medal with a ribbon that floats and turns over a truck waiting to be taken.
+Node* BuildMedal(World& w, Node& parent, Vector3 at) {
+    Node* medal = w.CreateNode("Medal", &parent);
+    medal->SetLocalPosition(at);
+    Node* face = w.CreateNode("Face", medal);
+    face->AddComponent<MedalSpin>();
+    Node* disc = Visual(w, *face, "Disc", Primitives::Cylinder(0.75f, 0.16f, 28), Colors::FromHex(0xffc93a));
+    disc->SetLocalRotation(Math::AngleAxis(90, Math::kRight));
+    Node* inner = Visual(w, *face, "Inner", Primitives::Cylinder(0.5f, 0.2f, 24), Colors::FromHex(0xf2a20c));
+    inner->SetLocalRotation(Math::AngleAxis(90, Math::kRight));
+    Node* star = Visual(w, *face, "Star", Primitives::Sphere(0.22f, 12, 8), Colors::FromHex(0xfff3b0));
+    star->SetLocalPosition({0, 0, -0.12f});
+    for (int side : {-1, 1}) {
+        Node* ribbon = Box(w, *medal, "Ribbon", {0.28f, 0.8f, 0.05f}, {0.2f * side, -0.95f, 0}, Colors::FromHex(0xe8463a));
+        ribbon->SetLocalRotation(Math::AngleAxis(14.0f * side, Math::kForward));
+    }
+    return medal;
+}
+
 Ref<Template> TruckTemplate(World& w) {
     constexpr const char* kName = "Truck";
     if (Template* t = w.Assets().Find<Template>(kName)) return Ref<Template>(t);
@@ -315,11 +352,12 @@ Result<TruckDesign> ParseTruck(std::string_view text) {
         if (it.key() == "unlockLevelIndex") {
             if (!it->is_number_integer() || it->get<int>() < 1) return Fail(f + ": 'unlockLevelIndex': expected a level number from 1, got " + it->dump());
             d.unlockLevelIndex = it->get<int>();
-        } else if (it.key() == "earnLevel" || it.key() == "earnEveryLevels" || it.key() == "earnCoins") {
-            const bool every = it.key() == "earnEveryLevels";
+        } else if (it.key() == "earnLevel" || it.key() == "earnEveryLevels" || it.key() == "earnCoins" || it.key() == "garageEveryLevels") {
+            const bool every = it.key() == "earnEveryLevels" || it.key() == "garageEveryLevels";
             if (!it->is_number_integer() || it->get<int>() < (every ? 0 : 1))
                 return Fail(f + ": '" + it.key() + "': expected a whole number from " + (every ? "0" : "1") + ", got " + it->dump());
-            (it.key() == "earnLevel" ? d.earnLevel : every ? d.earnEveryLevels : d.earnCoins) = it->get<int>();
+            int& field = it.key() == "earnLevel" ? d.earnLevel : it.key() == "earnEveryLevels" ? d.earnEveryLevels : it.key() == "earnCoins" ? d.earnCoins : d.garageEveryLevels;
+            field = it->get<int>();
         } else if (it.key() == "roadZ") {
             if (!it->is_number() || !std::isfinite(it->get<double>())) return Fail(f + ": 'roadZ': expected a number, got " + it->dump());
             d.roadZ = it->get<float>();
@@ -351,6 +389,56 @@ bool LoadTruckAssets(World& world) {
     settings->UnlockLevelIndex = parsed.Value().unlockLevelIndex;
     return true;
 }
+
+Truck* BuildGarageTruck(World& world, Node& root) {
+    World& w = world;
+    const TruckDesign design = DesignOf(w);
+    // The looks face +x; the garage truck drives along its own forward axis (+z).
+    Node* look = w.CreateNode("Look", &root);
+    look->SetLocalRotation(Math::AngleAxis(-90, Math::kUp));
+    std::vector<Ref<ParticleSystem>> dust;
+    std::vector<Ref<WheelRotateHandler>> wheels;
+    BuildTruckBody(w, *look, &dust, &wheels);
+    auto* truck = root.AddComponent<Truck>();
+    for (int i : {0, 1, 6, 7}) {
+        ParticleSystem* p = dust[i].Get();
+        p->emission.rateOverDistance = ChainedTruck::kDustRate;
+        (i < 2 ? truck->cloudsFront : truck->cloudsBack).push_back(dust[i]);
+    }
+    truck->wheels = wheels;
+    // Taken once the player comes near it: the volume reaches a little way round the truck.
+    Node* activate = w.CreateNode("ActivateTrigger", &root);
+    auto* box = activate->AddComponent<BoxCollider>();
+    box->SetTrigger(true);
+    box->SetSize({5.0f, 2.0f, 7.5f});
+    box->SetCenter({0, 1.0f, 0});
+    auto* detector = activate->AddComponent<CheracterDetector>();
+    detector->onCheracterDetected = Ref<VoidEvent>(Channel<VoidEvent>(w, kGarageTruckReached));
+    truck->trigger = Ref<Collider>(box);
+    truck->detector = Ref<CheracterDetector>(detector);
+    Node* inventory = w.CreateNode("InventoryTrigger", &root);
+    auto* inventoryBox = inventory->AddComponent<BoxCollider>();
+    inventoryBox->SetTrigger(true);
+    inventoryBox->SetSize({2.0f, 2.0f, 2.0f});
+    inventoryBox->SetCenter({2.2f, 1.0f, 1.2f});
+    inventory->AddComponent<TruckInteruction>()->_inventoryActivate = Ref<BoolEvent>(Channel<BoolEvent>(w, kInventoryActivate));
+    truck->inventoryTrigger = Ref<Node>(inventory);
+    truck->medal = Ref<Node>(BuildMedal(w, root, {0, 3.4f, 0}));
+    // Out of the door and a few units on into the field, where it waits.
+    truck->distanceFromGarage = 2.0f;
+    truck->stopDistance = 6.0f;
+    truck->toRoadZ = design.roadZ;
+    truck->toRoadShiftX = 4.0f;
+    truck->toRoadSeconds = 3.5f;
+    truck->_onTruckStoped = Ref<VoidEvent>(Channel<VoidEvent>(w, kGarageTruckStopped));
+    truck->onDriveToRoad = Ref<VoidEvent>(Channel<VoidEvent>(w, kGarageTruckOnRoad));
+    return truck;
+}
+
+int TruckGarageEveryLevels(World& world) { return DesignOf(world).garageEveryLevels; }
+
+// GarageTruckContent.cpp
+void WireGarageTrucks(World& world, TruckHandler* handler);
 
 TruckHandler* AddTruck(World& world) {
     LoadGameChannels(world);
@@ -389,6 +477,9 @@ TruckHandler* AddTruck(World& world) {
         moving->SetGameEvent(world.Assets().Find<VoidEvent>(channels::kMovingToNextLevel));
         moving->Response().AddListener([h = Ref<TruckHandler>(handler), &world]() {
             for (TruckFollowCharacter* t : world.FindObjectsOfType<TruckFollowCharacter>()) t->OnMovingToNextLevel();
+            // A garage truck on its way to the road drives on once it is there.
+            for (Truck* t : world.FindObjectsOfType<Truck>())
+                if (t->IsDrivingToRoad()) t->MoveTruck();
             TruckHandler* th = h.Get();
             Node* rig = th ? th->_chainedTruck.Get() : nullptr;
             ChainedTruck* chained = rig ? rig->GetComponentInChildren<ChainedTruck>() : nullptr;
@@ -401,6 +492,7 @@ TruckHandler* AddTruck(World& world) {
             }
         });
     });
+    WireGarageTrucks(world, handler);
     return handler;
 }
 

@@ -109,12 +109,16 @@ GarageHandler::GarageType GarageHandler::Choose(int index, float draw, bool boos
     return GarageType::Normal;
 }
 
+bool GarageHandler::IsTruckGarageLevel(int index, int every) { return every > 0 && index > 0 && index % every == 0; }
+
 void GarageHandler::OnEnable() {
     // The garage of an earlier enabling (a normal garage stays when its slot goes) is replaced.
     if (Node* old = _garage.Get()) GetWorld().Destroy(old);
     _garage = Ref<Node>();
     const float draw = Random::Global().Value();
     _built = Choose(CurrentIndex, draw, isBoosterCarSpawn, isLootBoxSpawn, _bonusLootSpawnChance);
+    if (IsTruckGarageLevel(CurrentIndex, _truckGarageEvery))
+        if (LevelManager* m = Manager(); m && !m->IsOwnsTruck) _built = GarageType::Truck;
     ++CurrentIndex;
     static const char* kCounters[] = {"garage_normal", "garage_booster", "garage_loot", "garage_truck"};
     RunReport::Increment(kCounters[static_cast<int>(_built)]);

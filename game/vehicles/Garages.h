@@ -2,7 +2,8 @@
 // Garages beside the road. A garage slot (GarageHandler) builds one garage each time it is
 // enabled, by its running count: a booster garage every third slot (where allowed), else by
 // chance a loot garage (its chest field in front, Part of the loot field), else a normal one
-// (sometimes with a bonus crate in front).
+// (sometimes with a bonus crate in front). While the player owns no truck, the slots of the
+// truck garage's levels build that instead.
 //   GarageBoosterHandler  a pile of crates to cut through; once the last one bursts the door
 //                         falls and the ride-on car rolls out (CarBoosterHandler). While a
 //                         crate of a pile shakes no crate bursts (CanDestroyGarbage).
@@ -71,7 +72,11 @@ public:
     std::vector<Ref<Template>> _garageTypes;
     bool isLootBoxSpawn = false;
     bool isBoosterCarSpawn = false;
+    // The truck garage (entry 3) stands in the slots of the levels that are multiples of this
+    // while the player owns no truck (0: never); it goes before the other kinds.
+    int _truckGarageEvery = 0;
 
+    static bool IsTruckGarageLevel(int index, int every);
     // The kind a slot builds at running count `index` (read before the increment) with the
     // random draw `draw` (0..1).
     static GarageType Choose(int index, float draw, bool boosterAllowed, bool lootAllowed, float lootChance);
