@@ -1,5 +1,6 @@
 // The real program, headless, across runs that share a data folder: the first run writes the
 // new game's keys, the next one loads them, and a run stopped by a signal has saved.
+#include "support/Fixture.h"
 #include "support/Program.h"
 #include "support/TestWorld.h"
 
@@ -140,7 +141,7 @@ TEST(SaveAcrossRuns, AnOlderFormatVersionStartsANewGame) {
 
 // A run stopped from outside still saves: the stop delivers focus loss and pause (the game
 // saves there) and flushes the store before the program ends.
-class StopSignal : public ::testing::TestWithParam<int> {};
+class StopSignal : public gr::test::Fixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StopSignal, SavesBeforeTheProgramEnds) {
     gr::test::TempDir dir;

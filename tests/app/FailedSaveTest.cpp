@@ -3,6 +3,7 @@
 // summary says the progress is not on disk.
 #include "app/Program.h"
 #include "engine/storage/StoredSettings.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -13,21 +14,21 @@ namespace {
 
 using ::testing::HasSubstr;
 
-TEST(FailedSave, TheLastSaveFailingEndsTheRunWithOneAndSavedZero) {
+using FailedSave = gr::test::Fixture;
+
+TEST_F(FailedSave, TheLastSaveFailingEndsTheRunWithOneAndSavedZero) {
     gr::test::TempDir dir;
     gr::ProgramOptions o;
     o.headless = true;
     o.seed = 7;
     o.frames = 30;
     o.dataDir = dir.Str();
-    gr::StoredSettings::ResetForTesting();
     gr::StoredSettings::InjectWriteFailureForTesting(SQLITE_FULL);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int code = gr::RunProgram(o);
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    gr::StoredSettings::ResetForTesting();
     EXPECT_EQ(code, 1) << out << err;
     EXPECT_THAT(out, HasSubstr(" saved=0"));
     EXPECT_THAT(err, HasSubstr("the progress could not be saved to " + (dir.Path() / "settings.db").string()));

@@ -8,6 +8,7 @@
 #include "engine/core/RunReport.h"
 #include "engine/services/Services.h"
 #include "engine/services/SimulatedAdNetwork.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,9 @@ TEST(GameSounds, EveryClipIsShortAudibleAndFreeOfClicksAtItsEnds) {
     EXPECT_EQ(content::FindSound(w, "coin_2")->Frequency(), content::kSoundRate);
 }
 
-TEST(ServicesShowcase, ShowsAdCardsAndPlaysSounds) {
+using ServicesShowcase = test::Fixture;
+
+TEST_F(ServicesShowcase, ShowsAdCardsAndPlaysSounds) {
     test::TempDir dir;
     Application::SetDataPath(dir.Str());
     Application::SetHeadless(true);
@@ -86,10 +89,6 @@ TEST(ServicesShowcase, ShowsAdCardsAndPlaysSounds) {
         << all;
     EXPECT_NE(all.find(R"("service":"purchase")"), std::string::npos);
     EXPECT_EQ(all.find(Services::Settings().sdkKey), std::string::npos);
-    Services::ResetForTesting();
-    Application::SetHeadless(false);
-    Application::SetDataPath("");
-    RunReport::Reset();
 }
 
 std::string RunGame(const std::string& args) {
@@ -102,7 +101,7 @@ std::string RunGame(const std::string& args) {
     return out;
 }
 
-TEST(ServicesShowcase, AHeadlessRunIsTheSameRunUnderTheSameSeed) {
+TEST_F(ServicesShowcase, AHeadlessRunIsTheSameRunUnderTheSameSeed) {
     test::TempDir a, b;
     const std::string args = "--headless --scene services-showcase --seconds 20 --seed 11 --data-dir ";
     const std::string first = RunGame(args + a.Str());
@@ -117,7 +116,7 @@ TEST(ServicesShowcase, AHeadlessRunIsTheSameRunUnderTheSameSeed) {
     EXPECT_EQ(la, lb);
 }
 
-TEST(ServicesShowcase, ABrokenAdsFileStopsStartUpNamingTheField) {
+TEST_F(ServicesShowcase, ABrokenAdsFileStopsStartUpNamingTheField) {
     test::TempDir dir;
     const auto ads = (dir.Path() / "ads.json").string();
     std::ofstream(ads) << R"({"fillRate": 0.5, "viewer": "sometimes"})";

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -189,10 +190,12 @@ TEST(AudioSource, PlayOnAwakeStartsOnActivationAndDeactivationStops) {
 }
 
 // Renders through a loopback device and measures what a listener would hear.
-class LoopbackAudio : public ::testing::Test {
+class LoopbackAudio : public test::Fixture {
 protected:
-    void SetUp() override { AudioDevice::UseLoopbackForTesting(true); }
-    void TearDown() override { AudioDevice::UseLoopbackForTesting(false); }
+    void SetUp() override {
+        Fixture::SetUp();
+        AudioDevice::UseLoopbackForTesting(true);
+    }
     // The mixer fades gain changes in over a short while: that part is rendered and dropped.
     static float Rms() {
         std::vector<float> buf(2 * 2048);

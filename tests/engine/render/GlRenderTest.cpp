@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/EglContext.h"
 #include "engine/render/gl/GlBackend.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,10 @@
 namespace gr {
 namespace {
 
-class GlRender : public ::testing::Test {
+class GlRender : public test::Fixture {
 protected:
     void SetUp() override {
+        Fixture::SetUp();
         auto r = EglContext::Acquire();
         if (!r) GTEST_SKIP() << "SKIPPED: no EGL surfaceless OpenGL 3.3 context here (" << r.Message() << ")";
         Graphics::SetBackend(std::make_unique<GlBackend>());
@@ -27,7 +29,6 @@ protected:
         ASSERT_NE(common, nullptr);
         Shader::SetPrelude(std::string(common->data, common->size));
     }
-    void TearDown() override { Graphics::SetBackend(nullptr); }
 
     static void ExpectNear(const Color& a, const Color& b, float eps = 2.0f / 255.0f) {
         EXPECT_NEAR(a.r, b.r, eps);
@@ -176,9 +177,10 @@ TEST_F(GlRender, PostRenderHookAndRenderImageRunAfterTheCameraDrew) {
 namespace gr {
 namespace {
 
-class GlScene : public ::testing::Test {
+class GlScene : public test::Fixture {
 protected:
     void SetUp() override {
+        Fixture::SetUp();
         auto r = EglContext::Acquire();
         if (!r) GTEST_SKIP() << "SKIPPED: no EGL surfaceless OpenGL 3.3 context here (" << r.Message() << ")";
         Graphics::SetBackend(std::make_unique<GlBackend>());
@@ -187,7 +189,6 @@ protected:
         ASSERT_NE(common, nullptr);
         Shader::SetPrelude(std::string(common->data, common->size));
     }
-    void TearDown() override { Graphics::SetBackend(nullptr); }
 };
 
 TEST_F(GlScene, SkinnedBlendShapeSpritePointLightAndOverlayDraw) {

@@ -1,6 +1,7 @@
 // Timed sequences: when each wait resumes, nesting, stopping, and death with the owner.
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -98,9 +99,10 @@ Routine Count(int& ran) {
     co_return;
 }
 
-class RoutineTest : public ::testing::Test {
+class RoutineTest : public test::Fixture {
 protected:
     void SetUp() override {
+        Fixture::SetUp();
         node = world.CreateNode("host");
         host = node->AddComponent<Host>();
         host->log = &log;

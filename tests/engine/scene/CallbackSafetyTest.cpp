@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 #include "support/Recorder.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -18,15 +19,15 @@ using test::Recorder;
 
 namespace {
 
-class CallbackSafetyTest : public ::testing::Test {
+class CallbackSafetyTest : public test::Fixture {
 protected:
     void SetUp() override {
+        Fixture::SetUp();
         world.GetTime().fixedDeltaTime = 1.0f;
         Log::SetObserver([this](LogLevel level, std::string_view line) {
             if (level == LogLevel::Error) errors.emplace_back(line);
         });
     }
-    void TearDown() override { Log::SetObserver({}); }
     Recorder* Add(Node* n, const std::string& id) { return AddRecorder(n, log, id); }
 
     test::CallLog log;  // before the world: the world's teardown still logs

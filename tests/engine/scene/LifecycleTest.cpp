@@ -1,6 +1,7 @@
 // The lifecycle contract: creation, start, ticks, activation, destruction, quit.
 #include "engine/scene/World.h"
 #include "support/Recorder.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,12 @@ std::vector<std::string> Only(const test::CallLog& log, const std::string& what)
     return out;
 }
 
-class LifecycleTest : public ::testing::Test {
+class LifecycleTest : public test::Fixture {
 protected:
-    void SetUp() override { world.GetTime().fixedDeltaTime = 1.0f; }  // no fixed steps unless a test asks
+    void SetUp() override {
+        Fixture::SetUp();
+        world.GetTime().fixedDeltaTime = 1.0f;
+    }  // no fixed steps unless a test asks
     test::CallLog log;  // before the world: the world's teardown still logs
     World world;
 };

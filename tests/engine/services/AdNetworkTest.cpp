@@ -5,6 +5,7 @@
 #include "engine/services/SimulatedAdNetwork.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UISystem.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ AdNetworkSettings Quick() {
 }
 
 // Records every notification of both units as "unit.event" lines, with the frame it came in.
-class AdsFixture : public ::testing::Test {
+class AdsFixture : public test::Fixture {
 protected:
     void Use(AdNetworkSettings settings, bool headless = true) {
         Services::ResetForTesting();
@@ -62,7 +63,6 @@ protected:
             e.RewardReceived.Subscribe([=, this](const std::string&, const AdReward&, const AdInfo&) { Add(u + ".reward"); });
         }
     }
-    void TearDown() override { Services::ResetForTesting(); }
     void Add(const std::string& s) { log.Add(s); }
     void Ready() {
         ads->SetSdkKey(std::string(86, 'k'));

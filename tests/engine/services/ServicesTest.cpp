@@ -4,6 +4,7 @@
 #include "engine/services/BrowserOpener.h"
 #include "engine/services/ServiceSettings.h"
 #include "engine/services/Services.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,9 @@ std::vector<std::string> ReadLines(const std::filesystem::path& p) {
     return out;
 }
 
-TEST(Analytics, LinesKeepTheOrderOfEventsAndOfTheirParameters) {
+using Analytics = test::Fixture;
+
+TEST_F(Analytics, LinesKeepTheOrderOfEventsAndOfTheirParameters) {
     test::TempDir dir;
     const auto file = dir.Path() / "analytics.jsonl";
     auto log = std::make_shared<AnalyticsLog>(file);
@@ -64,7 +67,7 @@ TEST(Analytics, LinesKeepTheOrderOfEventsAndOfTheirParameters) {
     EXPECT_EQ(after[4], R"({"service":"events","name":"pet_fulfilled","params":{}})");
 }
 
-TEST(Analytics, AFailedWriteKeepsTheLinesForTheNextFlush) {
+TEST_F(Analytics, AFailedWriteKeepsTheLinesForTheNextFlush) {
     test::TempDir dir;
     const auto file = dir.Path() / "later" / "analytics.jsonl";
     std::vector<std::string> errors;
@@ -89,10 +92,9 @@ TEST(Analytics, AFailedWriteKeepsTheLinesForTheNextFlush) {
     EXPECT_NE(lines[1].find("\"name\":\"b\""), std::string::npos);
 }
 
-TEST(Analytics, ServicesWriteToTheDataFolderAndFlushAtShutdown) {
+TEST_F(Analytics, ServicesWriteToTheDataFolderAndFlushAtShutdown) {
     test::TempDir dir;
     Application::SetDataPath(dir.Str());
-    Services::ResetForTesting();
     Services::Events().ReportEvent("inventory_activated");
     Services::Purchases().LogPurchase({{"value", 1.5}});
     Services::Shutdown();
@@ -100,8 +102,6 @@ TEST(Analytics, ServicesWriteToTheDataFolderAndFlushAtShutdown) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(lines[1])["service"], "purchase");
     EXPECT_FALSE(Services::Network().IsReachable());
-    Services::ResetForTesting();
-    Application::SetDataPath("");
 }
 
 // --- settings ------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 #include "engine/storage/StoredSettings.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -70,17 +71,13 @@ std::vector<fs::path> DamagedCopies(const fs::path& dir) {
     return out;
 }
 
-class StoredSettingsTest : public ::testing::Test {
+class StoredSettingsTest : public test::Fixture {
 protected:
     void SetUp() override {
-        StoredSettings::ResetForTesting();
+        Fixture::SetUp();
         Log::SetObserver([this](LogLevel level, std::string_view line) {
             if (level == LogLevel::Error) errors.emplace_back(line);
         });
-    }
-    void TearDown() override {
-        StoredSettings::ResetForTesting();
-        Log::SetObserver({});
     }
     // Closes (saving), forgets everything in memory, and opens the same folder again.
     void Reopen() {

@@ -8,6 +8,7 @@
 #include "game/collectables/UIFlyingMoneysHandler.h"
 #include "game/core/LevelManager.h"
 #include "game/core/Singleton.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,13 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-class CountersTest : public ::testing::Test {
+class CountersTest : public Fixture {
 protected:
     void SetUp() override {
-        SingletonRegistry::ResetAllForTesting();
+        Fixture::SetUp();
         manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
         manager->SetEnabled(false);
     }
-    void TearDown() override { SingletonRegistry::ResetAllForTesting(); }
     void Run(float seconds) { test::Step(world, static_cast<int>(seconds / kDt + 0.5f), kDt); }
 
     UIFlyingMoneysHandler* Packs() {

@@ -7,6 +7,7 @@
 #include "game/collectables/StarSpawner.h"
 #include "game/core/LevelManager.h"
 #include "game/core/Singleton.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,10 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-class PickupTest : public ::testing::Test {
+class PickupTest : public Fixture {
 protected:
     void SetUp() override {
-        SingletonRegistry::ResetAllForTesting();
+        Fixture::SetUp();
         Random::SetGlobalSeed(3);
         manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
         manager->SetEnabled(false);
@@ -36,7 +37,6 @@ protected:
             p->_trigger = Ref<Collider>(trigger);
         };
     }
-    void TearDown() override { SingletonRegistry::ResetAllForTesting(); }
 
     FlyingCollectables* Spawn(bool autoPick, Vector3 at = Vector3(0, 1, 0)) {
         pickup.defaultActive = false;

@@ -5,6 +5,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "game/core/Extensions.h"
+#include "game/player/Saw.h"
+#include "game/vehicles/Garages.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -63,6 +65,22 @@ TEST_F(SingletonTest, DestroyingAnyInstanceShutsTheTypeDownUntilTheTestReset) {
     }
     Gadget::ResetForTesting();
     EXPECT_NE(Gadget::Instance(), nullptr);
+}
+
+// The base fixture's reset, as a test that follows this one sees it.
+TEST_F(SingletonTest, TheBaseFixtureResetsTheGamesClassWideState) {
+    World world;
+    world.Destroy(world.CreateNode("Spare")->AddComponent<Gadget>());  // shuts the type down
+    GarageHandler::CurrentIndex = 12;
+    GarageBoosterHandler::CanDestroyGarbage = false;
+    Saw::SetGrassLeftSource([] { return 0.25f; });
+    DateTimeText::SetClockForTesting([] { return DateTimeText::Earliest(); });
+    ResetProcessState();
+    EXPECT_NE(Gadget::Instance(), nullptr);
+    EXPECT_EQ(GarageHandler::CurrentIndex, 0);
+    EXPECT_TRUE(GarageBoosterHandler::CanDestroyGarbage);
+    EXPECT_EQ(Saw::GrassLeftOf(nullptr), 1.0f);
+    EXPECT_NE(DateTimeText::Now(), DateTimeText::Earliest());
 }
 
 TEST_F(SingletonTest, DataAssetSingletonCachesTheFirstLoaded) {

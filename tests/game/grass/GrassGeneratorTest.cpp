@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include "engine/core/Application.h"
@@ -322,7 +323,9 @@ TEST(GrassShaders, ParseWithTheirPasses) {
 namespace gr {
 namespace {
 
-TEST(TMP, WritesThePushNormalsAsTga) {
+using TMPTest = test::Fixture;
+
+TEST_F(TMPTest, WritesThePushNormalsAsTga) {
     test::TempDir dir;
     Application::SetDataPath(dir.Str());
     {
@@ -342,7 +345,6 @@ TEST(TMP, WritesThePushNormalsAsTga) {
     EXPECT_EQ(bytes[at + 1], 0);
     EXPECT_EQ(bytes[at + 2], 255);
     EXPECT_EQ(bytes[at + 3], 255);
-    Application::ResetForTesting();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/hud/UICompleteHandler.h"
 #include "game/hud/UILevelCounter.h"
 #include "game/hud/UILocationsHandler.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,14 @@ namespace {
 constexpr float kDt = 0.02f;
 const Color kGreen(0, 1, 0, 1);
 
-class HudTest : public ::testing::Test {
+class HudTest : public Fixture {
 protected:
     void SetUp() override {
-        SingletonRegistry::ResetAllForTesting();
+        Fixture::SetUp();
         manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
         manager->SetEnabled(false);
         for (int i = 0; i < 3; ++i) sprites.push_back(world.Assets().Create<Sprite>("Location" + std::to_string(i)));
     }
-    void TearDown() override { SingletonRegistry::ResetAllForTesting(); }
     void Run(float seconds) { test::Step(world, static_cast<int>(seconds / kDt + 0.5f), kDt); }
     void AtLevel(int level) { manager->CurrentFieldIndex = level - 1 - manager->SavedLevel(); }
 

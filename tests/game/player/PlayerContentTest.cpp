@@ -7,8 +7,9 @@
 namespace gr::test {
 namespace {
 
-TEST(PlayerContent, ShippedPlayerCarriesTheDefaultSawAndAnswersItsChannels) {
-    ResetPlayerState();
+using PlayerContent = Fixture;
+
+TEST_F(PlayerContent, ShippedPlayerCarriesTheDefaultSawAndAnswersItsChannels) {
     {
         World world;
         ASSERT_TRUE(content::player::LoadPlayerAssets(world));
@@ -49,7 +50,6 @@ TEST(PlayerContent, ShippedPlayerCarriesTheDefaultSawAndAnswersItsChannels) {
         c->Inventory->ChangeItem(nullptr);
         EXPECT_TRUE(cap->ActiveSelf());
     }
-    ResetPlayerState();
 }
 
 }  // namespace

@@ -13,23 +13,17 @@
 #include "game/player/IKSetup.h"
 #include "game/player/Saw.h"
 #include "game/player/SawInventory.h"
+#include "tests/support/Fixture.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 namespace gr::test {
 
-inline void ResetPlayerState() {
-    SingletonRegistry::ResetAllForTesting();
-    StoredSettings::DeleteAll();
-    RunReport::Reset();
-    Saw::SetGrassLeftSource({});
-}
-
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public Fixture {
 protected:
     void SetUp() override {
-        ResetPlayerState();
+        Fixture::SetUp();
         world = std::make_unique<World>();
         catalogue = world->Assets().Create<InventoryCollection>("InventoryCollection");
         defaultSaw = AddSaw("saw_default", "Garden", ItemRarity::Common, 0);
@@ -39,7 +33,7 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        ResetPlayerState();
+        Fixture::TearDown();
     }
 
     // A saw: the root holds a shaft and the cutter head (with the Saw) 1.5 ahead of the root.

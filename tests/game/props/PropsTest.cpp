@@ -29,9 +29,6 @@ class PropsTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        ResetGarageStatics();
-        LootBoxField::ResetStatics();
-        UITradeSlot::ResetSelectionStatic();
         content::props::ConfigurePropLayers();
         manager = world->CreateNode("LevelManager")->AddComponent<LevelManager>();
         manager->SetEnabled(false);
@@ -249,8 +246,6 @@ TEST_F(ChestTest, AChestOpensOnlyWhenPaidAndOnlyTheFieldThatOpenedTheOffer) {
 }
 
 TEST_F(ChestTest, AnAdOpensTheChestOnlyAtItsRewardAndAnAdClosedEarlyLeavesItShut) {
-    Services::ResetForTesting();
-    Rewarded::ResetForTesting();
     auto fake = std::make_unique<ScriptedAds>();
     ScriptedAds* ads = fake.get();
     Services::SetAds(std::move(fake));
@@ -283,8 +278,6 @@ TEST_F(ChestTest, AnAdOpensTheChestOnlyAtItsRewardAndAnAdClosedEarlyLeavesItShut
     ads->Hidden(AdFormat::Rewarded);
     EXPECT_EQ(manager->StarsCount(), 0) << "no stars taken";
     EXPECT_EQ(ads->shows.size(), 3u);
-    Services::ResetForTesting();
-    Rewarded::ResetForTesting();
 }
 
 TEST_F(ChestTest, ShardsFillTheFirstOutfitNotOwnedAndTheLastOneIsThrownAlone) {

@@ -7,15 +7,18 @@
 #include "game/ui/UISaveNotice.h"
 #include "support/TestWorld.h"
 
+#include "support/Fixture.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace gr::test {
 namespace {
 
-TEST(SaveNotice, ShowsOncePerRunOfFailedSavesAndFades) {
+using SaveNotice = Fixture;
+
+TEST_F(SaveNotice, ShowsOncePerRunOfFailedSavesAndFades) {
     TempDir dir;
-    StoredSettings::ResetForTesting();
     ASSERT_TRUE(StoredSettings::Open(dir.Str()));
     World world;
     Node* root = world.CreateNode("SaveNotice");
@@ -53,7 +56,6 @@ TEST(SaveNotice, ShowsOncePerRunOfFailedSavesAndFades) {
     ASSERT_FALSE(failSave(3));
     Step(world);
     EXPECT_TRUE(line->ActiveSelf());
-    StoredSettings::ResetForTesting();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/ui/UIFPSCount.h"
 #include "engine/input/Input.h"
 #include "engine/storage/StoredSettings.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,8 @@
 namespace gr::test {
 namespace {
 
-class SoundsTest : public ::testing::Test {
+class SoundsTest : public Fixture {
 protected:
-    SoundsTest() { SingletonRegistry::ResetAllForTesting(); }
-    ~SoundsTest() override { SingletonRegistry::ResetAllForTesting(); }
 
     AudioClip* Clip(const std::string& name) {
         auto* c = world.Assets().Create<AudioClip>(name);

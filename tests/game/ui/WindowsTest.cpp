@@ -9,6 +9,7 @@
 #include "game/ui/UIDialogueHandler.h"
 #include "game/ui/UIFading.h"
 #include "game/ui/UIHighlight.h"
+#include "support/Fixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,15 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-class WindowsTest : public ::testing::Test {
+class WindowsTest : public Fixture {
 protected:
     void SetUp() override {
-        SingletonRegistry::ResetAllForTesting();
+        Fixture::SetUp();
         // The run's state only: a manager that never starts builds no road.
         manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
         manager->SetEnabled(false);
         Audio::SetSoundOn(true);
     }
-    void TearDown() override { SingletonRegistry::ResetAllForTesting(); }
 
     UIDialogueHandler* Dialogue(const char* name) {
         Node* n = world.CreateNode(name);

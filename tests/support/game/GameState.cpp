@@ -11,6 +11,7 @@
 #include "game/core/Singleton.h"
 #include "game/inventory/UIPetHandler.h"
 #include "game/inventory/UITradeDialogueHandlerV2.h"
+#include "game/player/Saw.h"
 #include "game/vehicles/Garages.h"
 
 namespace gr::test {
@@ -27,6 +28,7 @@ void ResetGameState() {
     UIPetSlot::ResetStatics();
     UILootBoxView::ResetForTesting();
     DateTimeText::SetClockForTesting({});
+    Saw::SetGrassLeftSource({});
 }
 
 const bool kRegistered = (AddProcessReset(&ResetGameState), true);
