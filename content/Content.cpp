@@ -6,6 +6,7 @@
 #include "content/game/GameScene.h"
 #include "content/grass/FieldsScene.h"
 #include "content/props/PropsContent.h"
+#include "content/world/WorldContent.h"
 #include "content/services_showcase/ServicesShowcase.h"
 #include "content/sounds/GameSounds.h"
 #include "content/ui_showcase/UIShowcase.h"
@@ -34,6 +35,7 @@ void RegisterContent() {
     Scene::Register("anim-showcase", BuildAnimShowcase);
     props::RegisterPropsScenes();
     vehicles::RegisterTruckScenes();
+    world::RegisterWorldScenes();
     ads::RegisterPreviews();
     inventory::RegisterPreviews();
 }

@@ -268,8 +268,11 @@ void BuildCrossroad(Node& root, const GrassMaterials& m) {
     Visual(world, &root, "Road", Primitives::Box(Vector3(sideRoad, 0.05f, 2 * kGroundHalfWidth)), m.road,
            Vector3((kSideRoadStart + kSideRoadEnd) / 2, 0, 0));
     const MeshPtr stripe = Primitives::Box(Vector3(0.35f, 0.06f, 2.2f));
-    for (int i = -20; i <= 20; ++i)
+    for (int i = -20; i <= 20; ++i) {
+        // None where the side road meets the pavement and the main road beyond the fields.
+        if (i * 4.0f > 20.0f && i * 4.0f < 37.0f) continue;
         Visual(world, &root, "Stripe", stripe, m.stone, Vector3((kSideRoadStart + kSideRoadEnd) / 2, 0.01f, i * 4.0f));
+    }
     Visual(world, &root, "Path", Primitives::Box(Vector3(kCrossroadLength, 0.04f, 10.0f)), m.road, Vector3(kCrossroadLength / 2, -0.01f, 0));
     AddCrossroadSides(root, kSideRoadStart, kSideRoadEnd, m);
 }

@@ -3,6 +3,7 @@
 // fellow who waves once when the saw comes by.
 #include "content/game/GameChannels.h"
 #include "content/player/PlayerParts.h"
+#include "content/ui_showcase/UISprites.h"
 #include "content/world/RoadLayout.h"
 #include "content/world/WorldAnimations.h"
 #include "content/world/WorldModels.h"
@@ -90,7 +91,7 @@ void AddBystanders(World& world, const std::vector<Ref<Template>>& sectors) {
     }
 }
 
-void AddGreeter(World& world, Node* parent, const Vector3& at) {
+CloudPopUp* AddGreeter(World& world, Node* parent, const Vector3& at) {
     auto* greeted = world.Assets().Find<VoidEvent>("FatmanGreetings");
     if (!greeted) greeted = world.Assets().Create<VoidEvent>("FatmanGreetings");
     Node* fatman = world.CreateNode("Fatman", parent);
@@ -105,11 +106,17 @@ void AddGreeter(World& world, Node* parent, const Vector3& at) {
     auto* greeter = fatman->AddComponent<FatmanGreetingTrigger>();
     greeter->_triggerSize = Vector3(9, 3, 9);
     greeter->OnFatmanGreetings = Ref<VoidEvent>(greeted);
-    // He waves with the cheer of the bystanders.
+    // He waves with the cheer of the bystanders, and a star pops up over his head.
+    CloudPopUp* cloud = AddThoughtCloud(world, *fatman, Vector3(0.5f, 2.9f, 0), GetUISprites(world).star);
     const Ref<Animator> a(anim);
+    const Ref<CloudPopUp> c(cloud);
     auto* l = fatman->AddComponent<VoidListener>();
     l->SetGameEvent(greeted);
-    l->Response().AddListener([a]() { if (Animator* an = a.Get()) an->SetTrigger("Praise"); });
+    l->Response().AddListener([a, c]() {
+        if (Animator* an = a.Get()) an->SetTrigger("Praise");
+        if (CloudPopUp* p = c.Get()) p->PopUp();
+    });
+    return cloud;
 }
 
 }  // namespace gr::content::world

@@ -6,6 +6,7 @@
 #include "content/grass/GrassContent.h"
 #include "content/player/PlayerContent.h"
 #include "content/player/PlayerParts.h"
+#include "content/ui_showcase/UISprites.h"
 #include "content/world/RoadLayout.h"
 #include "content/world/WorldAnimations.h"
 #include "content/world/WorldContent.h"
@@ -15,10 +16,15 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Primitives.h"
 #include "engine/scene/World.h"
+#include "game/player/CharacterControll.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Time.h"
 #include "game/core/GameEventListener.h"
+#include "game/core/LevelManager.h"
 #include "game/player/CheracterDetector.h"
 #include "game/vehicles/HayTruck.h"
 #include "game/world/Crossroad.h"
+#include "game/world/Roadside.h"
 
 #include <memory>
 
@@ -56,7 +62,49 @@ Node* WheelCloud(World& w, Node& parent, const Vector3& at) {
     return n;
 }
 
+// A heart blown to the player: it floats toward the character, rising and swelling, then
+// shrinks away.
+class KissHeart : public Component {
+public:
+    static constexpr float kFlight = 1.6f;
+    Vector3 from{0};
+    void Update() override {
+        _t += Time::DeltaTime();
+        const float k = Math::Clamp01(_t / kFlight);
+        Vector3 to = from + Vector3(0, 1, -3);
+        if (CharacterControll* c = CharacterControll::Player()) to = c->node().Position() + Vector3(0, 2.2f, 0);
+        node().SetPosition(Math::LerpUnclamped(from, to, Math::SmoothStep01(k)) + Vector3(0, 0.6f * std::sin(k * 3.14159f), 0));
+        const float size = k < 0.8f ? 1.2f + 0.8f * k : 1.84f * (1 - k) / 0.2f;
+        node().SetLocalScale(Vector3(std::max(size, 0.0f)));
+        if (Camera* cam = Camera::Main()) node().SetRotation(Math::LookRotation(node().Position() - cam->node().Position(), Math::kUp, node().Rotation()));
+        if (_t >= kFlight) GetWorld().Destroy(&node());
+    }
+
+private:
+    float _t = 0;
+};
+
+void SendHeart(World& w, const Vector3& from) {
+    Node* heart = w.CreateNode("KissHeart");
+    heart->SetPosition(from);
+    const Color pink = Colors::FromHex(0xff5c8a);
+    for (int s : {-1, 1}) player::Visual(w, *heart, "Lobe", Primitives::Sphere(0.2f, 12, 8), pink)->SetLocalPosition(Vector3(0.14f * s, 0.06f, 0));
+    Node* tip = player::Visual(w, *heart, "Tip", Primitives::Box(Vector3(0.3f, 0.3f, 0.16f)), pink);
+    tip->SetLocalPosition(Vector3(0, -0.12f, 0));
+    tip->SetLocalEulerAngles(Vector3(0, 0, 45));
+    heart->AddComponent<KissHeart>()->from = from;
+}
+
 }  // namespace
+
+int CrossroadOrdinal(int gameFieldIndex, int every) {
+    // The chain places a crossroad one to four fields ahead of the field being mowed, before a
+    // field whose game-wide index is a multiple of `every`: the first such multiple above it.
+    if (every <= 0 || gameFieldIndex < 0) return 0;
+    return gameFieldIndex / every + 1;
+}
+
+bool IsShopCrossroad(int gameFieldIndex, int every) { return CrossroadOrdinal(gameFieldIndex, every) % 2 == 0; }
 
 void AddCrossroad(World& world) {
     auto* placed = world.Assets().Find<Vector3Event>(channels::kCrossroadReplace);
@@ -65,6 +113,7 @@ void AddCrossroad(World& world) {
     auto* cameraLock = world.Assets().Find<IntEvent>(player::kCameraLockChannel);
     auto* reached = Channel<VoidEvent>(world, "CrossroadReached");
     auto* truckPlaced = Channel<Vector3Event>(world, "HayTruckReplaced");
+    auto* shopPlaced = Channel<Vector3Event>(world, kShopBusReplaced);
     auto* redCarScene = Channel<Vector3Event>(world, "RedCarScene");
     auto* ladyScene = Channel<Vector3Event>(world, "LadyScene");
     auto* ladySees = Channel<VoidEvent>(world, "LadySeesPlayer");
@@ -86,6 +135,8 @@ void AddCrossroad(World& world) {
         const float mid = grass::kCrossroadLength * 0.5f;
         Node* truckSpot = world.CreateNode("HayTruckSpawnPoint", piece);
         truckSpot->SetLocalPosition(Vector3(mid + 2.5f, 0, 12));
+        // The shop of a shop crossroad stands on the side road where the hay truck parks on
+        // the others, set back a little so the crossing stays open in front of it.
         Node* busSpot = world.CreateNode("ShopBusSpawnPoint", piece);
         busSpot->SetLocalPosition(Vector3(mid + 2.5f, 0, 12));
         Node* carStart = world.CreateNode("RedCarStart", piece);
@@ -105,9 +156,17 @@ void AddCrossroad(World& world) {
         crossroad->hayTruckSpawnPoint = Ref<Node>(truckSpot);
         crossroad->shopBusSpawnPoint = Ref<Node>(busSpot);
         crossroad->onHayTruckReplaced = Ref<Vector3Event>(truckPlaced);
+        crossroad->onShopBusReplaced = Ref<Vector3Event>(shopPlaced);
         crossroad->crossroadreachDetector = Ref<CheracterDetector>(detector);
         const Ref<Crossroad> self(crossroad);
-        Listen<Vector3Listener>(root, placed, [self](const Vector3& p) { if (auto* c = self.Get()) c->HayTruckReplace(p); });
+        // Crossroads take turns: the hay truck at the first, the shop at the second, and so on.
+        Listen<Vector3Listener>(root, placed, [self](const Vector3& p) {
+            Crossroad* c = self.Get();
+            if (!c) return;
+            const LevelManager* m = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+            if (m && IsShopCrossroad(m->GameFieldIndex(), m->CrossroadIndex())) c->ShopBusReplace(p);
+            else c->HayTruckReplace(p);
+        });
 
         auto* trafic = root.AddComponent<CrossroadTrafic>();
         trafic->actionPreset = Ref<CrossroadActionPreset>(presets);
@@ -115,7 +174,12 @@ void AddCrossroad(World& world) {
         const Ref<CrossroadTrafic> scenes(trafic);
         Listen<VoidListener>(root, reached, [scenes]() { if (auto* t = scenes.Get()) t->PickActionByFieldIndex(); });
         // The round fellow on the far corner, by the road.
-        AddGreeter(world, piece, Vector3(mid + 6.5f, 0, 21.5f));
+        const Ref<CloudPopUp> greeterCloud(AddGreeter(world, piece, Vector3(mid + 6.5f, 0, 21.5f)));
+        // Pressure plates along the crossing: stepping on one, the player makes the round
+        // fellow think of a star.
+        auto* plateOn = Channel<VoidEvent>(world, "PlateOn");
+        for (float z : {-12.0f, 0.0f, 12.0f}) AddPressurePlate(world, *piece, Vector3(mid - 5.0f, 0, z), plateOn);
+        Listen<VoidListener>(root, plateOn, [greeterCloud]() { if (auto* c = greeterCloud.Get()) c->PopUp(); });
         piece->SetActive(false);
     });
 
@@ -167,7 +231,14 @@ void AddCrossroad(World& world) {
                 l->StartMovement();
             }
         });
-        Listen<VoidListener>(root, ladySees, [self]() { if (auto* l = self.Get()) l->BlowKiss(); });
+        // The kiss itself: a little pink heart floats from her hand to the player.
+        Listen<VoidListener>(root, ladySees, [self, &world]() {
+            Lady* l = self.Get();
+            if (!l) return;
+            const bool before = l->hasKiss();
+            l->BlowKiss();
+            if (!before && l->hasKiss()) SendHeart(world, l->node().Position() + Vector3(0, 1.5f, 0));
+        });
     });
 
     // The hay truck parks on the side road facing the fields; its driver sits in the cab.
@@ -210,6 +281,15 @@ void AddCrossroad(World& world) {
             *out = 0;
             if (auto* t = self.Get()) t->Replace(p);
         });
+        // Once out, he offers the player a ride (once per stop).
+        const Ref<Node> rideWindow(AddRideWindow(world, root));
+        Listen<VoidListener>(root, driverOut, [rideWindow, out]() {
+            if (*out != 1) return;
+            if (Node* w = rideWindow.Get(); w && !w->ActiveSelf()) w->SetActive(true);
+        });
+        // Out of the cab he thinks of vegetables: the fare of his ride.
+        const Ref<CloudPopUp> driverCloud(AddThoughtCloud(world, *driverNode, Vector3(1.2f, 2.2f, 0), GetUISprites(world).carrot));
+        Listen<VoidListener>(root, driverOut, [driverCloud]() { if (auto* c = driverCloud.Get()) c->PopUp(); });
         Listen<VoidListener>(root, driverClose, [who, cab, out]() {
             if (*out != 0) return;
             *out = 1;

@@ -171,7 +171,9 @@ void AddRoadTraffic(World& world) {
 
     // The road and the pavement follow the camera along the road (they look the same anywhere).
     world.Construct("MainRoad", [&](Node& n) {
-        n.SetPosition(Vector3(0, 0, 0));
+        // A hair above the crossroad's side road, which runs on under it: the main road is drawn
+        // over the junction instead of flickering with it.
+        n.SetPosition(Vector3(0, 0.012f, 0));
         Strip(world, n, "Asphalt", Vector3(260, 0.05f, kRoadWidth), Colors::FromHex(0x5d6168), Vector3(0, 0.0f, kRoadZ));
         Strip(world, n, "KerbNear", Vector3(260, 0.12f, 0.35f), Colors::FromHex(0xe9e6dc), Vector3(0, 0.03f, kRoadZ - kRoadWidth * 0.5f));
         Strip(world, n, "KerbFar", Vector3(260, 0.12f, 0.35f), Colors::FromHex(0xe9e6dc), Vector3(0, 0.03f, kRoadZ + kRoadWidth * 0.5f));

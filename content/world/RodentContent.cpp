@@ -150,6 +150,7 @@ void AddWorldLife(World& world, Node* character) {
     AddRodents(world);
     AddRoadTraffic(world);
     AddCrossroad(world);
+    AddShopGarage(world);
     AddBystanders(world, grass::SectorTemplates(world));
     if (auto* fieldCompleted = world.Assets().Find<IntEvent>(channels::kFieldCompleted)) {
         world.Construct("WorldLifeMonitor", [&](Node& n) {

@@ -132,6 +132,15 @@ void Make(AssetRegistry& a) {
     bystander->AddTrigger("Praise");
     bystander->AddState("Idle", idle).AddTransition("Cheer").If("Praise").Duration(0.1f);
     bystander->AddState("Cheer", cheer).AddTransition("Idle").ExitTime(1).Duration(0.2f);
+
+    // The shop garage's salesman waves the player over: one arm up, waving, three times.
+    auto* call = NewClip(a, "salesman_call", 1.8f, false);
+    Offset(call, kRightArm, TrackProperty::Rotation, [](float p) { return Vector3(-155 * Envelope(p, 0.1f, 0.15f), 0, 25 + 30 * Wave(p, 3)); });
+    Offset(call, kHead, TrackProperty::Rotation, [](float p) { return Vector3(0, -20 * Envelope(p, 0.1f, 0.15f), 0); });
+    auto* salesman = a.Create<AnimatorController>("salesman");
+    salesman->AddTrigger("Call");
+    salesman->AddState("Idle", idle).AddTransition("Call").If("Call").Duration(0.1f);
+    salesman->AddState("Call", call).AddTransition("Idle").ExitTime(1).Duration(0.2f);
 }
 
 }  // namespace

@@ -27,4 +27,7 @@ void AddMowerLooks(World& world, Node* character);
 // Everything above and the rest of the roadside, wired to the game's channels.
 void AddWorldLife(World& world, Node* character);
 
+// The staged scenes "world-crossroad", "world-shop" and "world-road".
+void RegisterWorldScenes();
+
 }  // namespace gr::content::world

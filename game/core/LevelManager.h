@@ -152,6 +152,8 @@ public:
     void SetEnergyConsumptionRate(float value) { _energyConsumptionRate = value; }
     float MaxEnergy() const { return _settings.maxEnergy; }
     float ThresholdEnergyRatio() const { return _settings.thresholdEnergyRatio; }
+    // A crossroad stands before every field whose game-wide index is a multiple of this.
+    int CrossroadIndex() const { return _settings.crossroadIndex; }
 
     // --- level -----------------------------------------------------------------------------
     // The 1-based number of the field being mowed, counted over the whole game.

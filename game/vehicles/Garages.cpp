@@ -1,5 +1,6 @@
 #include "game/vehicles/Garages.h"
 
+#include "engine/anim/Animator.h"
 #include "game/ads/UIBoosterHandler.h"
 
 #include "engine/audio/AudioSource.h"
@@ -364,6 +365,8 @@ Routine GarageShop::CallCheck() {
         }
         co_await NextFrame();
     }
+    if (Node* salesman = _salesman.Get())
+        if (Animator* anim = salesman->GetComponentInChildren<Animator>()) anim->SetTrigger("Call");
     if (VoidEvent* e = _onPlayerCalled.Get()) e->Raise();
 }
 

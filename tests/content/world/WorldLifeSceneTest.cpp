@@ -1,16 +1,22 @@
 // The world's life in the game scene: thirty fields cleared one after another with the character
 // put down where a player would walk. The crossroad piece fills the gap the chain leaves for it,
-// the hay truck parks at its spawn point, a crossroad scene plays once per visit, rodents of a
+// the hay truck or the shop stands at its spawn point, a crossroad scene plays once per visit,
+// rodents of a
 // finished field leave, and what runs and lives stays bounded.
 #include "content/Content.h"
 #include "content/game/GameChannels.h"
+#include "content/world/RoadLayout.h"
 #include "engine/scene/World.h"
+#include "engine/storage/StoredSettings.h"
 #include "game/core/CoreTestSupport.h"
 #include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
 #include "game/grass/GrassGenerator.h"
 #include "game/player/CharacterControll.h"
 #include "game/collectables/SlicingLootBox.h"
+#include "engine/ui/Selectable.h"
+#include "game/ui/UIDialogueHandler.h"
+#include "game/vehicles/Garages.h"
 #include "game/vehicles/HayTruck.h"
 #include "game/world/Crossroad.h"
 #include "game/world/Rodent.h"
@@ -37,6 +43,19 @@ protected:
     }
 };
 
+TEST(CrossroadKind, ACrossroadIsCountedByTheFieldItComesBefore) {
+    // The chain places a crossroad one to four fields ahead of the field being mowed (at start
+    // and as the game moves on); every second one is a shop crossroad.
+    struct Case {
+        int gameFieldIndex, ordinal;
+    };
+    for (Case c : {Case{0, 1}, {3, 1}, {6, 1}, {7, 2}, {10, 2}, {13, 2}, {14, 3}, {27, 4}}) {
+        EXPECT_EQ(content::world::CrossroadOrdinal(c.gameFieldIndex, 7), c.ordinal) << c.gameFieldIndex;
+        EXPECT_EQ(content::world::IsShopCrossroad(c.gameFieldIndex, 7), c.ordinal % 2 == 0) << c.gameFieldIndex;
+    }
+    EXPECT_EQ(content::world::CrossroadOrdinal(5, 0), 0) << "no crossroads";
+}
+
 TEST_F(WorldLifeSceneTest, ThirtyFieldsWithCrossroadsTrucksAndRodents) {
     content::RegisterContent();
     World world;
@@ -57,6 +76,9 @@ TEST_F(WorldLifeSceneTest, ThirtyFieldsWithCrossroadsTrucksAndRodents) {
     ASSERT_TRUE(crossroad);
     HayTruck* truck = world.FindObjectOfType<HayTruck>();
     ASSERT_TRUE(truck);
+    Node* shopGarage = world.FindNode("ShopGarage", true);
+    ASSERT_TRUE(shopGarage);
+    int crossroads = 0;
 
     std::size_t firstNodes = 0, maxSequences = 0;
     for (int i = 0; i < 30 && !HasFailure(); ++i) {
@@ -79,11 +101,15 @@ TEST_F(WorldLifeSceneTest, ThirtyFieldsWithCrossroadsTrucksAndRodents) {
             ASSERT_TRUE(crossroad->ActiveInHierarchy()) << "field " << i + 1;
             EXPECT_NEAR(Math::Distance(crossroad->Position(), gapStart), 0.0f, 1e-3f);
             EXPECT_NEAR(crossroad->Child(0)->Position().x, sector->Position().x, 1e-3f);
-            // The truck parked at the crossroad's spawn point.
-            Node* spot = crossroad->FindChild("HayTruckSpawnPoint");
-            EXPECT_NEAR(truck->node().Position().x, spot->Position().x, 1e-3f);
-            EXPECT_NEAR(truck->node().Position().z, spot->Position().z, 1e-3f);
-            EXPECT_TRUE(truck->truckView->ActiveSelf());
+            // Crossroads take turns: the hay truck parks at the first one's spawn point, the
+            // shop stands at the second one's.
+            const bool shop = ++crossroads % 2 == 0;
+            Node* spot = crossroad->FindChild(shop ? "ShopBusSpawnPoint" : "HayTruckSpawnPoint");
+            Node* at = shop ? shopGarage : &truck->node();
+            EXPECT_NEAR(at->Position().x, spot->Position().x, 1e-3f) << "field " << i + 1;
+            EXPECT_NEAR(at->Position().z, spot->Position().z, 1e-3f) << "field " << i + 1;
+            if (shop) EXPECT_TRUE(shopGarage->ActiveInHierarchy());
+            else EXPECT_TRUE(truck->truckView->ActiveSelf());
             const std::size_t scenes = reached.values.size();
             // The player crosses it: one scene, however long the player stays.
             character->node().SetPosition(crossroad->Position() + Vector3(8, 0, 0));
@@ -120,6 +146,74 @@ TEST_F(WorldLifeSceneTest, ThirtyFieldsWithCrossroadsTrucksAndRodents) {
     EXPECT_GE(placed.values.size(), 4u);  // before levels 8, 15, 22 and 29
     EXPECT_GE(reached.values.size(), 3u);
     EXPECT_LT(maxSequences, 200u);
+}
+
+// A game resumed just before a crossroad, the windows of a new game answered: crossing it, the
+// player meets the hay-truck driver's ride offer (first crossroad) or the shop's trade (second).
+class CrossingTest : public WorldLifeSceneTest {
+protected:
+    Node* Cross(World& world, int storedLevel) {
+        content::RegisterContent();
+        StoredSettings::SetInt("Version", LevelManager::kSaveVersion);
+        StoredSettings::SetInt("Level", storedLevel);
+        if (!content::LoadAssets(world)) return nullptr;
+        world.LoadScene("game");
+        Step(world, 60);
+        for (UIDialogueHandler* d : world.FindObjectsOfType<UIDialogueHandler>())
+            if (d->IsCovering()) d->Diasable();
+        Step(world, 30);
+        lm = world.FindObjectOfType<LevelManager>();
+        Node* crossroad = world.FindNode("Crossroad", true);
+        if (!lm || !crossroad || !crossroad->ActiveInHierarchy()) return nullptr;
+        lm->Character->node().SetPosition(crossroad->Position() + Vector3(8, 0, 0));
+        return crossroad;
+    }
+    LevelManager* lm = nullptr;
+};
+
+TEST_F(CrossingTest, TheDriverOffersARideForTenVegetablesAndTheAutopilotsChoiceTakesIt) {
+    World world;
+    ASSERT_TRUE(Cross(world, 6));
+    lm->SetVegetableCount(12);
+    Step(world, 90);  // he climbs out of his cab
+    Node* window = world.FindNode("RideOffer", true);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->ActiveInHierarchy());
+    Node* ride = window->Find("Panel/RideButton");
+    ASSERT_TRUE(ride && ride->ActiveInHierarchy());
+    EXPECT_EQ(ride->tag, "AutopilotChoice");
+    EXPECT_FALSE(window->Find("Panel/NotEnough")->ActiveInHierarchy());
+    ride->GetComponent<Button>()->onClick.Invoke();
+    Step(world, 40);
+    EXPECT_FALSE(window->ActiveInHierarchy());
+    EXPECT_EQ(lm->VegetableCount(), 2) << "the ride takes the vegetables";
+    EXPECT_TRUE(lm->Character->IsMount) << "on the farmer's mower";
+    Step(world, 31 * 60);
+    EXPECT_FALSE(lm->Character->IsMount) << "given back after its time";
+}
+
+TEST_F(CrossingTest, TheShopsForecourtOpensTheTradeOnceAndTheShutterComesDownAfter) {
+    World world;
+    Node* crossroad = Cross(world, 13);
+    ASSERT_TRUE(crossroad);
+    Node* shop = world.FindNode("ShopGarage", true);
+    ASSERT_TRUE(shop && shop->ActiveInHierarchy());
+    Node* spot = crossroad->FindChild("ShopBusSpawnPoint");
+    EXPECT_NEAR(Math::Distance(shop->Position(), spot->Position()), 0.0f, 1e-3f);
+    Step(world, 30);
+    Node* trade = world.FindNode("TradeDialogue", true);
+    ASSERT_TRUE(trade);
+    ASSERT_TRUE(trade->ActiveInHierarchy());
+    trade->Find("Panel/CloseButton")->GetComponent<Button>()->onClick.Invoke();
+    Step(world, 60);
+    EXPECT_FALSE(trade->ActiveInHierarchy());
+    EXPECT_NEAR(shop->GetComponent<GarageShop>()->DoorWeight(), 100.0f, 1e-3f) << "shut after the trade";
+    // Once per visit: walking out and in again opens nothing more.
+    lm->Character->node().SetPosition(crossroad->Position() + Vector3(8, 0, 40));
+    Step(world, 10);
+    lm->Character->node().SetPosition(crossroad->Position() + Vector3(8, 0, 0));
+    Step(world, 30);
+    EXPECT_FALSE(trade->ActiveInHierarchy());
 }
 
 }  // namespace
