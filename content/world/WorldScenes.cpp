@@ -1,7 +1,8 @@
 // Scenes that stage moments of the road's life in the real game scene, for screenshots and a
 // look at the finished pieces: "world-crossroad" (the red car stopping before the player, the
 // lady's kiss, then from frame 1100 the hay-truck driver's ride offer), "world-shop" (the shop
-// garage's salesman calling) and "world-road" (the fan cheering, a pedestrian fleeing the saw).
+// garage's salesman calling, then from frame 120 its trade) and "world-road" (the fan cheering,
+// a pedestrian fleeing the saw).
 #include "content/game/GameScene.h"
 #include "content/world/RoadLayout.h"
 #include "engine/scene/Node.h"
@@ -97,6 +98,9 @@ private:
         // The saw comes right up to the pedestrian, who takes fright and runs.
         if (moment == Moment::Road)
             if (Node* unit = _passer.Get()) Place(c, Vector3(unit->Position().x - 0.6f, 0, 20.2f), 20);
+        // Called over, the player walks onto the shop's forecourt: the trade opens.
+        if (moment == Moment::Shop)
+            if (Node* crossing = Crossing()) Place(c, crossing->Position() + Vector3(5, 0, -2), 40);
     }
 
     int _frame = 0;

@@ -172,6 +172,8 @@ void UITradeDialogueHandlerV2::UpdatePreview(InventoryItem* item) {
     if (UITradePreview* preview = _currentPreviewUITrade.Get())
         if (DataAssetEvent* e = preview->ChangePreviewItem.Get()) e->Raise(item);
     if (Text* t = _itemName.Get()) t->text = item ? item->Name : "";
+    // An item without a name (the plain outfit a player starts in) shows no empty name plate.
+    if (RectTransform* info = _infoPanel.Get()) info->node().SetActive(item && !item->Name.empty());
     // The preview picture shows the item's icon when it has one.
     for (auto& p : _previews)
         if (Image* img = p.Get(); img && item && item->Icon) img->sprite = item->Icon;
