@@ -245,8 +245,23 @@ int RunProgram(int argc, char** argv) {
 int RunProgram(const ProgramOptions& o) {
     content::RegisterContent();
     if (!Scene::Find(o.scene)) {
+        // Staged scenes of one family share a prefix: "props-{chest,fence}" keeps the list short.
+        const auto all = Scene::RegisteredNames();
+        auto prefix = [](const std::string& n) { return n.substr(0, n.find('-') == std::string::npos ? 0 : n.find('-') + 1); };
         std::string names;
-        for (auto& n : Scene::RegisteredNames()) names += (names.empty() ? "" : ", ") + n;
+        for (std::size_t i = 0; i < all.size();) {
+            const std::string p = prefix(all[i]);
+            std::size_t j = i + 1;
+            while (!p.empty() && j < all.size() && prefix(all[j]) == p) ++j;
+            std::string item = all[i];
+            if (j - i > 1) {
+                item = p + "{";
+                for (std::size_t k = i; k < j; ++k) item += (k > i ? "," : "") + all[k].substr(p.size());
+                item += "}";
+            }
+            names += (names.empty() ? "" : ", ") + item;
+            i = j;
+        }
         std::cerr << "grassroad: --scene: no scene named '" << Printable(o.scene) << "' (there are: " << names << ")\n";
         return kExitBadCommandLine;
     }
