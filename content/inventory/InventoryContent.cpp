@@ -4,6 +4,8 @@
 #include "content/hud/HudContent.h"
 #include "content/ui_showcase/UIBuilder.h"
 #include "content/ui_showcase/UISprites.h"
+#include "engine/core/Application.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
@@ -18,7 +20,10 @@
 #include "game/core/LevelManager.h"
 #include "game/inventory/InventoryCollection.h"
 #include "game/inventory/UIInventoryHandler.h"
+#include "game/core/Layers.h"
 #include "game/inventory/UITruckSlotHandler.h"
+#include "game/pets/PetInventory.h"
+#include "game/player/SawInventory.h"
 #include "game/ui/UIDialogueHandler.h"
 
 #include <functional>
@@ -209,23 +214,107 @@ Ref<Template> PriceTemplate(World& world) {
     return Ref<Template>(t);
 }
 
-// Shows the selected item's picture on the stage.
+// Shows the selected item on the stage: a saw or a pet as its live model, drawn by its own
+// camera into a picture of its own; an outfit (and any item when no model stage was built, as
+// in a headless run) as its icon.
 class InventoryPreview : public Component {
 public:
     Ref<Image> _image;
     Ref<Image> _glow;
+    Ref<RawImage> _live;
+    struct Stage {
+        Ref<ItemInventory> holder;
+        Ref<Camera> camera;
+        RenderTexturePtr target;
+    };
+    Stage _saws, _pets;
+
     void Show(DataAsset* asset) {
         auto* item = dynamic_cast<InventoryItem*>(asset);
         Image* img = _image.Get();
         if (!img) return;
+        if (Image* g = _glow.Get()) {
+            const Color wash = item ? kRarityWash[static_cast<int>(item->RarityLevel) & 3] : Color(1, 1, 1, 1);
+            g->color = Color(wash.r, wash.g, wash.b, item ? 0.9f : 0.6f);
+        }
+        Stage* stage = nullptr;
+        if (auto* upgradable = dynamic_cast<InventoryUpgradedItem*>(item)) stage = IsPet(upgradable) ? &_pets : &_saws;
+        if (stage && stage->holder.Get() && stage->camera.Get() && _live.Get()) {
+            ItemInventory* holder = stage->holder.Get();
+            holder->ChangeItem(item);
+            // Only the preview cameras draw the models.
+            holder->node().SetLayerRecursively(Layers::kRenderOnly);
+            Use(stage);
+            _live->texture = stage->target;
+            _live->node().SetActive(true);
+            img->color = Color(1, 1, 1, 0);
+            return;
+        }
+        Use(nullptr);
+        if (RawImage* live = _live.Get()) live->node().SetActive(false);
         InventoryCollection* cat = InventoryCollection::Instance();
         img->sprite = item ? item->Icon.Get() : (cat ? cat->DefaultIcon.Get() : nullptr);
         img->color = img->sprite ? Color::White() : Color(1, 1, 1, 0);
-        if (Image* g = _glow.Get()) g->color = item ? Color(kRarityWash[static_cast<int>(item->RarityLevel) & 3].r, kRarityWash[static_cast<int>(item->RarityLevel) & 3].g,
-                                                         kRarityWash[static_cast<int>(item->RarityLevel) & 3].b, 0.9f)
-                                                   : Color(1, 1, 1, 0.6f);
+    }
+
+    void OnDisable() override { Use(nullptr); }
+
+private:
+    static bool IsPet(const InventoryUpgradedItem* item) {
+        InventoryCollection* cat = InventoryCollection::Instance();
+        if (!cat) return false;
+        for (const auto& p : cat->AllPetsList)
+            if (p.Get() == item) return true;
+        return false;
+    }
+    // One camera draws at a time, and none while the screen is closed.
+    void Use(Stage* stage) {
+        for (Stage* s : {&_saws, &_pets})
+            if (Camera* c = s->camera.Get()) c->SetEnabled(s == stage);
     }
 };
+
+// A stage far under the road for one kind of preview: a holder that only shows, a soft light and
+// a camera that draws the layer of the previews alone into its own picture.
+InventoryPreview::Stage BuildStage(World& world, Node& parent, const char* name, const Vector3& at, ItemInventory* holder, const Vector3& eye,
+                                   const Vector3& look) {
+    InventoryPreview::Stage stage;
+    Node* root = world.CreateNode(name, &parent);
+    root->SetPosition(at);
+    holder->node().SetParent(root, false);
+    holder->node().SetLocalPosition(Vector3(0));
+    Node* camNode = world.CreateNode("Camera", root);
+    camNode->SetLocalPosition(eye);
+    camNode->SetLocalRotation(Math::LookRotation(look - eye, Math::kUp));
+    auto* camera = camNode->AddComponent<Camera>();
+    camera->fieldOfView = 35;
+    camera->nearClipPlane = 0.1f;
+    camera->farClipPlane = 20;
+    camera->cullingMask = static_cast<std::uint32_t>(Layers::Mask(Layers::kRenderOnly));
+    camera->backgroundColor = Color(0, 0, 0, 0);
+    camera->depth = -20;
+    stage.target = RenderTexture::Create(512, 512, true);
+    stage.target->name = std::string("Preview ") + name;
+    camera->targetTexture = stage.target;
+    camera->SetEnabled(false);
+    stage.holder = Ref<ItemInventory>(holder);
+    stage.camera = Ref<Camera>(camera);
+    return stage;
+}
+
+void AddPreviewStages(World& world, InventoryPreview& preview) {
+    // The models cost nothing when nothing is drawn: a headless run keeps the icons.
+    if (Application::IsHeadless()) return;
+    Node* stages = world.CreateNode("PreviewStages");
+    Node* sawNode = world.CreateNode("SawPreview");
+    auto* saws = sawNode->AddComponent<SawInventory>();
+    saws->SetPreviewType(SawInventory::PreviewType::Inventory);
+    preview._saws = BuildStage(world, *stages, "SawStage", Vector3(0, -500, 0), saws, Vector3(0.3f, 1.9f, 3.2f), Vector3(0.0f, -0.5f, 0.2f));
+    Node* petNode = world.CreateNode("PetPreview");
+    auto* pets = petNode->AddComponent<PetInventory>();
+    pets->_isPreviewInventory = true;
+    preview._pets = BuildStage(world, *stages, "PetStage", Vector3(30, -500, 0), pets, Vector3(0, 1.0f, 2.6f), Vector3(0, 0.45f, 0));
+}
 
 // Keeps the window's counters current while it is open.
 class InventoryCounters : public Component {
@@ -345,11 +434,15 @@ Node* AddInventory(World& world) {
     auto* info = b.Rect(&stage->node(), "Info", Vector2(0.5f, 0), Vector2(600, 90), Vector2(0, 60));
     b.Img(info, s.panelSmall, Colors::FromHex(0x1E2B47, 0.7f), true);
     Text* name = b.Outlined(b.Label(b.Fill(&info->node(), "Name"), "", 46, Color::White()), Colors::FromHex(0x1E2B47));
+    auto* live = b.Rect(&stage->node(), "LivePreview", Vector2(0.5f), Vector2(440), Vector2(0, 50))->node().AddComponent<RawImage>();
+    live->node().SetActive(false);
     auto* previewer = window->AddComponent<InventoryPreview>();
     // The window opens with the stage popping in; the grid takes taps once it has.
     dialog->_rect = Ref<RectTransform>(stage);
     previewer->_image = Ref<Image>(preview);
     previewer->_glow = Ref<Image>(glow);
+    previewer->_live = Ref<RawImage>(live);
+    AddPreviewStages(world, *previewer);
     auto* previewListener = window->AddComponent<DataAssetListener>();
     previewListener->SetGameEvent(Channel<DataAssetEvent>(world, kPreviewItem));
     previewListener->Response().AddListener([p = Ref<InventoryPreview>(previewer)](DataAsset* a) {

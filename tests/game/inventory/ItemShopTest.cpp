@@ -2,7 +2,10 @@
 // the first-pet window, on the screens as the game builds them with a scripted ad network.
 #include "content/game/GameChannels.h"
 #include "content/pets/PetContent.h"
+#include "engine/core/Application.h"
+#include "engine/render/Camera.h"
 #include "engine/services/Services.h"
+#include "game/core/Layers.h"
 #include "game/ads/AnaliticEventsHandler.h"
 #include "game/ads/UIAdCheck.h"
 #include "game/core/GameEventListener.h"
@@ -213,6 +216,27 @@ TEST_F(ItemShopTest, UnlockPopupPresentsSawsAndPetsAndClosesByItself) {
     Handler()->OnBuy();
     EXPECT_TRUE(popup->ActiveSelf());
     EXPECT_EQ(handler->_titleText->text, item->Name);
+}
+
+TEST_F(ItemShopTest, LiveSawPreviewShowsTheSelectedSawOnItsOwnLayerAndEquipsNothing) {
+    ASSERT_FALSE(Application::IsHeadless());
+    Open(2);
+    Node* stage = world->FindNode("SawPreview", true);
+    ASSERT_NE(stage, nullptr);
+    auto* preview = stage->GetComponent<SawInventory>();
+    Handler()->OnClick(IndexOf(sawA), false);  // not owned: shown, not bought
+    EXPECT_EQ(preview->CurrentItem(), sawA);
+    ASSERT_NE(preview->ItemInstance(), nullptr);
+    for (Node* n : {stage, preview->ItemInstance()}) EXPECT_EQ(n->Layer(), Layers::kRenderOnly) << n->Name();
+    EXPECT_EQ(character->SawInventory()->CurrentItem(), defaultSaw);
+    EXPECT_FALSE(preview->IsItemOwned(sawA));
+    auto* camera = stage->Parent()->GetComponentInChildren<Camera>(true);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->Enabled());
+    EXPECT_NE(camera->targetTexture, nullptr);
+    // Closed, the screen leaves no preview camera drawing.
+    window->SetActive(false);
+    EXPECT_FALSE(camera->Enabled());
 }
 
 class FirstPetTest : public ItemShopTest {
