@@ -128,9 +128,6 @@ public:
         CoreTest::SetUp();
         // The game's own settings: the unit ids the revenue reports and masks.
         Services::Start(*content::LoadServiceSettings(), *content::LoadAdNetworkSettings());
-        Rewarded::ResetForTesting();
-        Interstitial::ResetForTesting();
-        UIBoosterCarHandler::ResetForTesting();
         Time::SetTimeScale(1);
         Services::Attach(world);
         auto fake = std::make_unique<ScriptedAds>();
@@ -139,13 +136,6 @@ public:
         Services::SetEvents(std::make_unique<EventRecorder>(&events, &sends));
         Services::SetPurchases(std::make_unique<PurchaseRecorder>(&purchases));
         settings.fieldColors = {Color(1, 0, 0, 1)};
-    }
-    void TearDown() override {
-        Services::ResetForTesting();
-        Rewarded::ResetForTesting();
-        Interstitial::ResetForTesting();
-        UIBoosterCarHandler::ResetForTesting();
-        CoreTest::TearDown();
     }
 
     LevelManager* MakeManager() {

@@ -36,9 +36,6 @@ class ItemShopTest : public InventoryScreenTest {
 protected:
     void SetUp() override {
         InventoryScreenTest::SetUp();
-        Services::ResetForTesting();
-        Rewarded::ResetForTesting();
-        Interstitial::ResetForTesting();
         Services::Attach(*world);
         auto fake = std::make_unique<ScriptedAds>();
         ads = fake.get();
@@ -54,12 +51,6 @@ protected:
         });
         Step();
         ads->Init(ConsentDialogState::DoesNotApply);
-    }
-    void TearDown() override {
-        InventoryScreenTest::TearDown();
-        Services::ResetForTesting();
-        Rewarded::ResetForTesting();
-        Interstitial::ResetForTesting();
     }
     // The parameters of the last event of that name, as text.
     Params Last(const std::string& name) const {

@@ -22,7 +22,6 @@ class TruckGarageTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        ResetGarageStatics();
         manager = world->CreateNode("LevelManager")->AddComponent<LevelManager>();
         manager->SetEnabled(false);
         manager->InventoryCollection = Ref<InventoryCollection>(catalogue);

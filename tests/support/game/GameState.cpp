@@ -4,6 +4,7 @@
 
 #include "game/ads/Interstitial.h"
 #include "game/ads/Rewarded.h"
+#include "game/ads/UIBoosterHandler.h"
 #include "game/collectables/LootBoxField.h"
 #include "game/collectables/UILootBoxView.h"
 #include "game/core/DateTimeText.h"
@@ -22,6 +23,7 @@ void ResetGameState() {
     ObjectPooler::ResetForTesting();
     Rewarded::ResetForTesting();
     Interstitial::ResetForTesting();
+    UIBoosterCarHandler::ResetForTesting();
     ResetGarageStatics();
     LootBoxField::ResetStatics();
     UITradeSlot::ResetSelectionStatic();
