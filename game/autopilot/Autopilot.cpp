@@ -201,6 +201,8 @@ void Autopilot::RefreshLookups() const {
     for (EggCutter* e : world.FindObjectsOfType<EggCutter>(true)) _eggs.emplace_back(e);
     _lootBoxes.clear();
     for (SlicingLootBox* b : world.FindObjectsOfType<SlicingLootBox>(true)) _lootBoxes.emplace_back(b);
+    _offers.clear();
+    for (UIRewardedOfferHandler* o : world.FindObjectsOfType<UIRewardedOfferHandler>(true)) _offers.emplace_back(o);
 }
 
 bool Autopilot::SteerToLootBox(CharacterControll& character) {
@@ -289,7 +291,10 @@ bool Autopilot::LookAtOfferCards(Node& window) {
 }
 
 bool Autopilot::TakeMoneyOffer() {
-    for (UIRewardedOfferHandler* offer : GetWorld().FindObjectsOfType<UIRewardedOfferHandler>()) {
+    RefreshLookups();
+    for (const auto& ref : _offers) {
+        UIRewardedOfferHandler* offer = ref.Get();
+        if (!offer || !offer->node().ActiveInHierarchy()) continue;
         if (offer->IsSliding()) return true;
         if (offer->IsHidden()) continue;
         if (_clickCooldown > 0) return false;

@@ -20,6 +20,7 @@ class UIFading;
 class ChainCutting;
 class EggCutter;
 class SlicingLootBox;
+class UIRewardedOfferHandler;
 
 class Autopilot : public Component {
 public:
@@ -97,13 +98,14 @@ private:
     int _tapFrames = 0;
     int _lastLookLevel = 0;
     float _upgradeCooldown = 0;
-    // Every dialogue and fading window, chain, egg and loot box of the world, active or not, in creation
+    // Every dialogue and fading window, chain, egg, loot box and offer card of the world, active or not, in creation
     // order; found again only when components were added since.
     mutable std::vector<Ref<UIDialogueHandler>> _dialogues;
     mutable std::vector<Ref<UIFading>> _fadings;
     mutable std::vector<Ref<ChainCutting>> _chains;
     mutable std::vector<Ref<EggCutter>> _eggs;
     mutable std::vector<Ref<SlicingLootBox>> _lootBoxes;
+    mutable std::vector<Ref<UIRewardedOfferHandler>> _offers;
     mutable std::uint64_t _lookupsSeen = ~std::uint64_t(0);
     Ref<Node> _lootBox;
     // The shop window being looked at and the offer cards already looked at in this opening.
