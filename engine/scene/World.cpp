@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/StoredSettings.h"
 
+#include <atomic>
 #include <algorithm>
 
 namespace gr {
@@ -18,6 +19,11 @@ World* g_current = nullptr;
 bool World::TickOrder(const Component* a, const Component* b) {
     if (a->_order != b->_order) return a->_order < b->_order;
     return a->_serial < b->_serial;
+}
+
+std::uint64_t World::NextWorldId() {
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
 }
 
 World::World() {

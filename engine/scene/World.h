@@ -93,19 +93,19 @@ public:
     void Destroy(Object* object, float delaySeconds);
 
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : _components) {
-            if (c->IsDestroyed()) continue;
-            if (!includeInactive && !c->GetNode()->ActiveInHierarchy()) continue;
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+        for (T* t : ComponentsOfType<T>()) {
+            if (t->IsDestroyed()) continue;
+            if (!includeInactive && !t->GetNode()->ActiveInHierarchy()) continue;
+            return t;
         }
         return nullptr;
     }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : _components) {
-            if (c->IsDestroyed()) continue;
-            if (!includeInactive && !c->GetNode()->ActiveInHierarchy()) continue;
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (T* t : ComponentsOfType<T>()) {
+            if (t->IsDestroyed()) continue;
+            if (!includeInactive && !t->GetNode()->ActiveInHierarchy()) continue;
+            out.push_back(t);
         }
         return out;
     }
@@ -226,6 +226,29 @@ private:
         double at;
     };
     std::vector<Delayed> _delayed;
+
+    // Every component of class T (or derived from it) in creation order, destroyed ones still
+    // included until they are freed. The lists are made again only after components were
+    // registered or freed, so the searches above cost a short list instead of a type test of
+    // every component of the world.
+    template <class T> const std::vector<T*>& ComponentsOfType() const {
+        struct Cache {
+            std::uint64_t world = 0, version = 0;
+            std::vector<T*> list;
+        };
+        static thread_local Cache cache;
+        if (cache.world != _id || cache.version != _componentsVersion) {
+            cache.world = _id;
+            cache.version = _componentsVersion;
+            cache.list.clear();
+            for (Component* c : _components)
+                if (auto* t = dynamic_cast<T*>(c)) cache.list.push_back(t);
+        }
+        return cache.list;
+    }
+    const std::uint64_t _id = NextWorldId();  // unique for the process's lifetime
+    static std::uint64_t NextWorldId();
+    std::uint64_t _componentsVersion = 1;  // changes whenever _components does
 
     std::uint64_t _nextSerial = 1;
     bool _quitting = false;

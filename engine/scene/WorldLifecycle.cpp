@@ -30,6 +30,7 @@ void World::RegisterComponent(Component* c) {
     c->_serial = _nextSerial++;
     c->_order = c->ExecutionOrder();
     _components.push_back(c);
+    ++_componentsVersion;
     if (c->_ticks) _pendingTick.push_back(c);
 }
 
@@ -194,6 +195,7 @@ void World::FreeDestroyed() {
     _anyDead = false;
     auto dead = [](const Component* c) { return c->IsDestroyed(); };
     std::erase_if(_components, dead);
+    ++_componentsVersion;
     std::erase_if(_fixedUpdates, dead);
     std::erase_if(_updates, dead);
     std::erase_if(_lateUpdates, dead);

@@ -277,6 +277,30 @@ TEST_F(LifecycleTest, FindAndGetComponentSeeActiveObjectsUnlessAskedForInactiveO
     EXPECT_EQ(child->SceneName(), "Main");
 }
 
+// The searches keep their lists between calls: what was added, destroyed or freed since, and
+// another world, must still be seen at once, in creation order, subclasses included.
+TEST_F(LifecycleTest, FindSeesWhatWasAddedOrDestroyedSinceTheLastSearchAndOnlyItsOwnWorld) {
+    auto* first = world.CreateNode("a")->AddComponent<Recorder>();
+    EXPECT_EQ(world.FindObjectsOfType<Recorder>(), std::vector<Recorder*>{first});
+    auto* second = world.CreateNode("b")->AddComponent<OrderedRecorder<5>>();
+    EXPECT_EQ(world.FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{first, second}));
+    EXPECT_EQ(world.FindObjectOfType<OrderedRecorder<5>>(), second);
+    Destroy(first);
+    EXPECT_EQ(world.FindObjectOfType<Recorder>(), second) << "destroyed, not yet freed";
+    test::Step(world);
+    EXPECT_EQ(world.FindObjectsOfType<Recorder>(), std::vector<Recorder*>{second}) << "freed";
+    {
+        World other;
+        EXPECT_EQ(other.FindObjectOfType<Recorder>(), nullptr);
+        auto* there = other.CreateNode("c")->AddComponent<Recorder>();
+        EXPECT_EQ(other.FindObjectOfType<Recorder>(), there);
+    }
+    EXPECT_EQ(world.FindObjectOfType<Recorder>(), second);
+    second->node().SetActive(false);
+    EXPECT_EQ(world.FindObjectOfType<Recorder>(), nullptr);
+    EXPECT_EQ(world.FindObjectOfType<Recorder>(true), second);
+}
+
 TEST_F(LifecycleTest, ATemplateBuildsOnlyWhenInstantiatedAndAnInactiveOneStaysAsleep) {
     Template t("Pickup", [&](Node& root) { Add(&root, log, "P"); });
     t.defaultActive = false;
