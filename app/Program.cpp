@@ -243,6 +243,8 @@ int RunProgram(int argc, char** argv) {
 }
 
 int RunProgram(const ProgramOptions& o) {
+    // Start-up is measured from here to the end of the first frame (RunReport "first_frame_us").
+    const auto programStart = std::chrono::steady_clock::now();
     content::RegisterContent();
     if (!Scene::Find(o.scene)) {
         // Staged scenes of one family share a prefix: "props-{chest,fence}" keeps the list short.
@@ -408,6 +410,9 @@ int RunProgram(const ProgramOptions& o) {
             world.Frame(dt);
             (*display)->Present();
             ++frames;
+            if (frames == 1)
+                RunReport::Increment("first_frame_us", std::chrono::duration_cast<std::chrono::microseconds>(
+                                                           std::chrono::steady_clock::now() - programStart).count());
             if (Application::QuitRequested()) break;
             if (o.frames && frames >= *o.frames) break;
             if (o.seconds && world.GetTime().time + 1e-9 >= *o.seconds) break;

@@ -8,9 +8,27 @@ void Mesh::Touch() {
     if (_released) {
         // An array set on a released mesh: the others are gone, so it is rebuilt from here on.
         _released = false;
-        _releasedVertices = _releasedTriangles = 0;
+        _heldVertices = _heldTriangles = 0;
     }
     ++_version;
+}
+
+void Mesh::SetDeferred(std::function<void(Mesh&)> make, int vertexCount, int triangleCount, const Bounds& bounds) {
+    Clear();
+    _deferred = std::move(make);
+    _heldVertices = vertexCount;
+    _heldTriangles = triangleCount;
+    _bounds = bounds;
+}
+
+void Mesh::MakeDeferred() const {
+    auto make = std::move(_deferred);
+    _deferred = nullptr;
+    Mesh& self = const_cast<Mesh&>(*this);
+    const std::uint64_t version = _version;
+    self._heldVertices = self._heldTriangles = 0;
+    make(self);
+    self._version = version;
 }
 
 void Mesh::ReleaseCpuCopyAfterUpload() {
@@ -21,6 +39,7 @@ void Mesh::ReleaseCpuCopyAfterUpload() {
 void Mesh::DropCpuCopy() {
     if (!_releaseAfterUpload || _released || _dynamic) return;
     const int vertices = VertexCount(), triangles = TriangleCount();
+    _deferred = nullptr;
     std::vector<Vector3>().swap(_positions);
     std::vector<Vector3>().swap(_normals);
     std::vector<Color>().swap(_colors);
@@ -32,8 +51,8 @@ void Mesh::DropCpuCopy() {
     std::vector<Vector3>().swap(_blendNormalDeltas);
     for (auto& s : _subMeshes) std::vector<std::uint32_t>().swap(s);
     _released = true;
-    _releasedVertices = vertices;
-    _releasedTriangles = triangles;
+    _heldVertices = vertices;
+    _heldTriangles = triangles;
 }
 
 std::size_t Mesh::CpuBytes() const {
@@ -46,24 +65,28 @@ std::size_t Mesh::CpuBytes() const {
 }
 
 void Mesh::SetVertices(std::vector<Vector3>&& v) {
+    Make();
     _positions = std::move(v);
     Touch();
     RecalculateBounds();
 }
 
 void Mesh::SetVertices(const std::vector<Vector3>& v) {
+    Make();
     CopyGrowing(_positions, v);
     Touch();
     RecalculateBounds();
 }
 
 void Mesh::SetBoneWeights(std::vector<Vector4> indices, std::vector<Vector4> weights) {
+    Make();
     _boneIndices = std::move(indices);
     _boneWeights = std::move(weights);
     Touch();
 }
 
 void Mesh::SetBlendShape(std::string shapeName, std::vector<Vector3> deltaPositions, std::vector<Vector3> deltaNormals) {
+    Make();
     _blendName = std::move(shapeName);
     _blendDeltas = std::move(deltaPositions);
     _blendNormalDeltas = std::move(deltaNormals);
@@ -71,11 +94,13 @@ void Mesh::SetBlendShape(std::string shapeName, std::vector<Vector3> deltaPositi
 }
 
 void Mesh::SetSubMeshCount(int count) {
+    Make();
     _subMeshes.resize(static_cast<std::size_t>(count < 1 ? 1 : count));
     Touch();
 }
 
 bool Mesh::SetTriangles(const std::vector<std::uint32_t>& indices, int subMesh) {
+    Make();
     if (subMesh < 0) return false;
     const auto n = static_cast<std::uint32_t>(_positions.size());
     for (auto i : indices)
@@ -87,6 +112,7 @@ bool Mesh::SetTriangles(const std::vector<std::uint32_t>& indices, int subMesh) 
 }
 
 bool Mesh::SetTriangles(std::vector<std::uint32_t>&& indices, int subMesh) {
+    Make();
     if (subMesh < 0) return false;
     const auto n = static_cast<std::uint32_t>(_positions.size());
     for (auto i : indices)
@@ -98,18 +124,20 @@ bool Mesh::SetTriangles(std::vector<std::uint32_t>&& indices, int subMesh) {
 }
 
 const std::vector<std::uint32_t>& Mesh::GetTriangles(int subMesh) const {
+    Make();
     static const std::vector<std::uint32_t> kNone;
     return subMesh >= 0 && subMesh < SubMeshCount() ? _subMeshes[subMesh] : kNone;
 }
 
 int Mesh::TriangleCount() const {
-    if (_released) return _releasedTriangles;
+    if (HoldsCounts()) return _heldTriangles;
     std::size_t n = 0;
     for (auto& s : _subMeshes) n += s.size() / 3;
     return static_cast<int>(n);
 }
 
 void Mesh::RecalculateBounds() {
+    Make();
     if (_released) return;  // the bounds were kept when the arrays went
     if (_positions.empty()) {
         _bounds = {};
@@ -124,6 +152,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+    Make();
     std::vector<Vector3> n(_positions.size(), Vector3(0));
     for (auto& s : _subMeshes)
         for (std::size_t i = 0; i + 2 < s.size(); i += 3) {
@@ -140,6 +169,8 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::Clear() {
+    _deferred = nullptr;
+    _heldVertices = _heldTriangles = 0;
     _positions.clear();
     _normals.clear();
     _colors.clear();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,35 +26,35 @@ public:
         return m;
     }
 
-    int VertexCount() const { return _released ? _releasedVertices : static_cast<int>(_positions.size()); }
-    const std::vector<Vector3>& Vertices() const { return _positions; }
-    const std::vector<Vector3>& Normals() const { return _normals; }
-    const std::vector<Color>& Colors() const { return _colors; }
-    const std::vector<Vector2>& UV() const { return _uv; }
-    const std::vector<Vector2>& UV2() const { return _uv2; }
-    const std::vector<Vector4>& BoneIndices() const { return _boneIndices; }  // as floats 0..N-1
-    const std::vector<Vector4>& BoneWeights() const { return _boneWeights; }
+    int VertexCount() const { return HoldsCounts() ? _heldVertices : static_cast<int>(_positions.size()); }
+    const std::vector<Vector3>& Vertices() const { Make(); return _positions; }
+    const std::vector<Vector3>& Normals() const { Make(); return _normals; }
+    const std::vector<Color>& Colors() const { Make(); return _colors; }
+    const std::vector<Vector2>& UV() const { Make(); return _uv; }
+    const std::vector<Vector2>& UV2() const { Make(); return _uv2; }
+    const std::vector<Vector4>& BoneIndices() const { Make(); return _boneIndices; }  // as floats 0..N-1
+    const std::vector<Vector4>& BoneWeights() const { Make(); return _boneWeights; }
 
     // Setting the vertices recalculates the bounds; the other arrays must match their count.
     // Each setter moves from an rvalue or copies into the mesh's existing storage.
     void SetVertices(std::vector<Vector3>&& v);
     void SetVertices(const std::vector<Vector3>& v);
-    void SetNormals(std::vector<Vector3>&& n) { _normals = std::move(n); Touch(); }
-    void SetNormals(const std::vector<Vector3>& n) { CopyGrowing(_normals, n); Touch(); }
-    void SetColors(std::vector<Color>&& c) { _colors = std::move(c); Touch(); }
-    void SetColors(const std::vector<Color>& c) { CopyGrowing(_colors, c); Touch(); }
-    void SetUV(std::vector<Vector2>&& uv) { _uv = std::move(uv); Touch(); }
-    void SetUV(const std::vector<Vector2>& uv) { CopyGrowing(_uv, uv); Touch(); }
-    void SetUV2(std::vector<Vector2>&& uv) { _uv2 = std::move(uv); Touch(); }
-    void SetUV2(const std::vector<Vector2>& uv) { CopyGrowing(_uv2, uv); Touch(); }
+    void SetNormals(std::vector<Vector3>&& n) { Make(); _normals = std::move(n); Touch(); }
+    void SetNormals(const std::vector<Vector3>& n) { Make(); CopyGrowing(_normals, n); Touch(); }
+    void SetColors(std::vector<Color>&& c) { Make(); _colors = std::move(c); Touch(); }
+    void SetColors(const std::vector<Color>& c) { Make(); CopyGrowing(_colors, c); Touch(); }
+    void SetUV(std::vector<Vector2>&& uv) { Make(); _uv = std::move(uv); Touch(); }
+    void SetUV(const std::vector<Vector2>& uv) { Make(); CopyGrowing(_uv, uv); Touch(); }
+    void SetUV2(std::vector<Vector2>&& uv) { Make(); _uv2 = std::move(uv); Touch(); }
+    void SetUV2(const std::vector<Vector2>& uv) { Make(); CopyGrowing(_uv2, uv); Touch(); }
     // Up to four bones per vertex; weights of a vertex should sum to 1.
     void SetBoneWeights(std::vector<Vector4> indices, std::vector<Vector4> weights);
     // One blend shape: per-vertex position (and optional normal) deltas at weight 1.
     void SetBlendShape(std::string shapeName, std::vector<Vector3> deltaPositions, std::vector<Vector3> deltaNormals = {});
     bool HasBlendShape() const { return !_blendDeltas.empty(); }
     const std::string& BlendShapeName() const { return _blendName; }
-    const std::vector<Vector3>& BlendShapeDeltas() const { return _blendDeltas; }
-    const std::vector<Vector3>& BlendShapeNormalDeltas() const { return _blendNormalDeltas; }
+    const std::vector<Vector3>& BlendShapeDeltas() const { Make(); return _blendDeltas; }
+    const std::vector<Vector3>& BlendShapeNormalDeltas() const { Make(); return _blendNormalDeltas; }
 
     int SubMeshCount() const { return static_cast<int>(_subMeshes.size()); }
     void SetSubMeshCount(int count);
@@ -80,6 +81,12 @@ public:
     // bounds and the sub-mesh count stay; reading the arrays then gives empty ones. Setting an
     // array again makes the mesh whole and readable until its next upload.
     void ReleaseCpuCopyAfterUpload();
+    // A mesh whose arrays `make` fills when first needed (an array read, a change, a backend's
+    // upload); until then it reports these counts and bounds, which must be those of what `make`
+    // makes. For meshes that may never be drawn, such as a far field's detailed grass. Making
+    // the arrays does not change the version: the mesh is what it said it was.
+    void SetDeferred(std::function<void(Mesh&)> make, int vertexCount, int triangleCount, const Bounds& bounds);
+    bool IsDeferred() const { return static_cast<bool>(_deferred); }
     bool ReleasesCpuCopy() const { return _releaseAfterUpload; }
     // True while the arrays are gone (see ReleaseCpuCopyAfterUpload).
     bool IsCpuCopyReleased() const { return _released; }
@@ -100,6 +107,11 @@ private:
         dst.assign(src.begin(), src.end());
     }
     void Touch();
+    void Make() const {
+        if (_deferred) MakeDeferred();
+    }
+    void MakeDeferred() const;
+    bool HoldsCounts() const { return _released || _deferred; }
     std::vector<Vector3> _positions, _normals;
     std::vector<Color> _colors;
     std::vector<Vector2> _uv, _uv2;
@@ -111,7 +123,8 @@ private:
     bool _dynamic = false;
     bool _releaseAfterUpload = false;
     bool _released = false;
-    int _releasedVertices = 0, _releasedTriangles = 0;
+    mutable std::function<void(Mesh&)> _deferred;
+    int _heldVertices = 0, _heldTriangles = 0;  // while released or deferred
     std::uint64_t _version = 1;
 };
 

@@ -22,19 +22,24 @@ bool KeepInReducedMesh(float distance) {
     return distance <= 18.0f || std::fabs(w) >= 0.9f;
 }
 
-void BuildGrassBlades(FieldParams& params, const BladeSettings& s, Random& random, GrassMeshData& full,
-                      GrassMeshData& reduced) {
-    full.Clear();
-    reduced.Clear();
+void PlaceGrassBlades(FieldParams& params, const BladeSettings& s, Random& random, BladeField& out) {
+    out.blades.clear();
+    out.reducedCount = 0;
     constexpr int N = FieldParams::TEXTURE_SIZE;
     constexpr float L = FieldParams::MAX_FIELD_LENGTH;
-    full.vertices.reserve(4 * (FieldParams::kCellCount - 1));
+    out.blades.reserve(FieldParams::kCellCount - 1);
     const float d = params.GrassDensity();
     const Vector3 origin = params.GrassTransform() ? params.GrassTransform()->Position() : Vector3(0);
     const Vector3 farCorner(L, 0, L);
     // The quarter of forward + right that leans every tip the same way.
     const Vector3 lean(0.25f, 0.0f, 0.25f);
     std::array<int, 4> around{};
+    // Bounds of the vertices, as the meshes' own would come out (min and max are exact).
+    Vector3 fullMin(0), fullMax(0), reducedMin(0), reducedMax(0);
+    auto grow = [](Vector3& mn, Vector3& mx, bool first, const Vector3& v) {
+        mn = first ? v : glm::min(mn, v);
+        mx = first ? v : glm::max(mx, v);
+    };
     for (int r = 0; r < N; ++r) {
         for (int c = 0; c < N; ++c) {
             if (r == N - 1 && c == N - 1) break;
@@ -53,34 +58,72 @@ void BuildGrassBlades(FieldParams& params, const BladeSettings& s, Random& rando
                                random.Range(-s.tiltRandom, s.tiltRandom));
             const float h = random.Range(-s.heightRandom, s.heightRandom);
             const Vector3 tip = base + tilt + lean + Vector3(0, s.grassHeight + h, 0);
-            const Vector3 left = base - Vector3(S, 0, 0);
-            const Vector3 right = base + Vector3(S, 0, 0);
-            const Vector3 back = left + Vector3(0, 0, 2 * S);
-            const Vector2 uv(base.x / L, base.z / L);
-            const Vector4 color(1, 1, 1, alpha);
-            const Vector3 up(0, 1, 0);
-
-            const auto k = static_cast<std::uint32_t>(full.vertices.size());
-            for (const Vector3& v : {left, tip, right, back}) {
-                full.vertices.push_back(v);
-                full.uv.push_back(uv);
-                full.colors.push_back(color);
-                full.normals.push_back(up);
-            }
-            for (std::uint32_t i : {k, k + 1, k + 2, k, k + 3, k + 1}) full.triangles.push_back(i);
-
-            if (KeepInReducedMesh(Math::Distance(farCorner, base))) {
-                const auto m = static_cast<std::uint32_t>(reduced.vertices.size());
-                for (const Vector3& v : {tip, right, back}) {
-                    reduced.vertices.push_back(v);
-                    reduced.uv.push_back(uv);
-                    reduced.colors.push_back(color);
-                    reduced.normals.push_back(up);
-                }
-                for (std::uint32_t i : {m, m + 1, m + 2}) reduced.triangles.push_back(i);
+            const bool reduced = KeepInReducedMesh(Math::Distance(farCorner, base));
+            const Blade& b = out.blades.emplace_back(Blade{base, tip, S, alpha, reduced});
+            const Vector3 left = b.base - Vector3(b.halfWidth, 0, 0);
+            const Vector3 right = b.base + Vector3(b.halfWidth, 0, 0);
+            const Vector3 back = left + Vector3(0, 0, 2 * b.halfWidth);
+            grow(fullMin, fullMax, out.blades.size() == 1, left);
+            grow(fullMin, fullMax, false, tip);
+            grow(fullMin, fullMax, false, right);
+            grow(fullMin, fullMax, false, back);
+            if (reduced) {
+                const bool firstReduced = out.reducedCount == 0;
+                grow(reducedMin, reducedMax, firstReduced, tip);
+                grow(reducedMin, reducedMax, false, right);
+                grow(reducedMin, reducedMax, false, back);
+                ++out.reducedCount;
             }
         }
     }
+    out.fullBounds = out.blades.empty() ? Bounds() : Bounds::FromMinMax(fullMin, fullMax);
+    out.reducedBounds = out.reducedCount == 0 ? Bounds() : Bounds::FromMinMax(reducedMin, reducedMax);
+}
+
+void MakeGrassMesh(const BladeField& field, bool reduced, GrassMeshData& out) {
+    constexpr float L = FieldParams::MAX_FIELD_LENGTH;
+    out.Clear();
+    const std::size_t n = static_cast<std::size_t>(field.VertexCount(reduced));
+    out.vertices.reserve(n);
+    out.uv.reserve(n);
+    out.colors.reserve(n);
+    out.normals.reserve(n);
+    out.triangles.reserve(static_cast<std::size_t>(field.TriangleCount(reduced)) * 3);
+    const Vector3 up(0, 1, 0);
+    for (const Blade& b : field.blades) {
+        if (reduced && !b.reduced) continue;
+        const Vector3 left = b.base - Vector3(b.halfWidth, 0, 0);
+        const Vector3 right = b.base + Vector3(b.halfWidth, 0, 0);
+        const Vector3 back = left + Vector3(0, 0, 2 * b.halfWidth);
+        const Vector2 uv(b.base.x / L, b.base.z / L);
+        const Vector4 color(1, 1, 1, b.alpha);
+        const auto k = static_cast<std::uint32_t>(out.vertices.size());
+        if (reduced) {
+            for (const Vector3& v : {b.tip, right, back}) {
+                out.vertices.push_back(v);
+                out.uv.push_back(uv);
+                out.colors.push_back(color);
+                out.normals.push_back(up);
+            }
+            for (std::uint32_t i : {k, k + 1, k + 2}) out.triangles.push_back(i);
+        } else {
+            for (const Vector3& v : {left, b.tip, right, back}) {
+                out.vertices.push_back(v);
+                out.uv.push_back(uv);
+                out.colors.push_back(color);
+                out.normals.push_back(up);
+            }
+            for (std::uint32_t i : {k, k + 1, k + 2, k, k + 3, k + 1}) out.triangles.push_back(i);
+        }
+    }
+}
+
+void BuildGrassBlades(FieldParams& params, const BladeSettings& s, Random& random, GrassMeshData& full,
+                      GrassMeshData& reduced) {
+    BladeField field;
+    PlaceGrassBlades(params, s, random, field);
+    MakeGrassMesh(field, false, full);
+    MakeGrassMesh(field, true, reduced);
 }
 
 }  // namespace gr

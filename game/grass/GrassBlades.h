@@ -1,6 +1,7 @@
 #pragma once
 // The blades of a field: one thin pyramid per grid cell, in two levels of detail, built once per
 // sector instance. Cutting never touches this mesh: the cell texture hides cut blades.
+#include "engine/core/Geometry.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 
@@ -29,6 +30,31 @@ struct BladeSettings {
     float positionRandom = 0.1f;   // ± base offset on x and on z
     float thicknessRandom = 0.1f;  // ± change of the half-width
 };
+
+// One blade as it was placed: its vertices are made of these.
+struct Blade {
+    Vector3 base;
+    Vector3 tip;
+    float halfWidth;
+    float alpha;  // 0 where the shape's mask has no grass around the blade
+    bool reduced;  // also in the reduced mesh
+};
+
+// Every blade of a field, and what its two meshes will be, before any vertex is made: a field's
+// meshes are made from this when first drawn.
+struct BladeField {
+    std::vector<Blade> blades;
+    int reducedCount = 0;
+    Bounds fullBounds, reducedBounds;  // of the vertices each mesh will have
+    int VertexCount(bool reduced) const { return reduced ? 3 * reducedCount : 4 * static_cast<int>(blades.size()); }
+    int TriangleCount(bool reduced) const { return reduced ? reducedCount : 2 * static_cast<int>(blades.size()); }
+};
+
+// Places every blade of the field (the same random draws, in the same order, as the meshes
+// need), without making vertices.
+void PlaceGrassBlades(FieldParams& params, const BladeSettings& settings, Random& random, BladeField& out);
+// The full mesh's arrays (4 vertices, 2 triangles a blade) or the reduced one's (3, 1).
+void MakeGrassMesh(const BladeField& field, bool reduced, GrassMeshData& out);
 
 // Builds every blade of the field into `full` (4 vertices, 2 triangles a blade) and `reduced`
 // (3 vertices, 1 triangle, only near the far corner and on a ripple of rings). Cells walk row by

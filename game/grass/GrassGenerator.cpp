@@ -173,23 +173,30 @@ void GrassGenerator::Generate(const ColorSet* colors) {
 
     if (auto* r = GetComponent<MeshRenderer>()) r->SetSharedMaterial(p.grassMaterial);
 
-    GrassMeshData full, reduced;
-    BuildGrassBlades(p, Blades(), Random::Global(), full, reduced);
+    // The blades are placed now (the random draws happen here, in order); each mesh is made
+    // from them only when first drawn. Cutting never reads the blades (the cell texture hides cut
+    // ones): once drawn, or at once where nothing draws, only the counts and bounds stay.
+    auto field = std::make_shared<BladeField>();
+    PlaceGrassBlades(p, Blades(), Random::Global(), *field);
     std::array<MeshPtr, 2> meshes;
-    GrassMeshData* sets[2] = {&full, &reduced};
     for (int level = 0; level < 2; ++level) {
+        const bool reduced = level == 1;
         MeshPtr m = Mesh::Create("LOD" + std::to_string(level));
-        GrassMeshData& s = *sets[level];
-        m->SetVertices(std::move(s.vertices));
-        m->SetTriangles(std::move(s.triangles), 0);
-        m->SetUV(std::move(s.uv));
-        std::vector<Color> vertexColors;
-        vertexColors.reserve(s.colors.size());
-        for (const Vector4& c : s.colors) vertexColors.push_back(Color::FromVector4(c));
-        m->SetColors(std::move(vertexColors));
-        m->SetNormals(std::move(s.normals));
-        // Cutting never reads the blades (the cell texture hides cut ones): once drawn, or at
-        // once where nothing draws, only the counts and bounds stay.
+        std::shared_ptr<const BladeField> blades = field;
+        m->SetDeferred(
+            [blades, reduced](Mesh& mesh) {
+                GrassMeshData s;
+                MakeGrassMesh(*blades, reduced, s);
+                mesh.SetVertices(std::move(s.vertices));
+                mesh.SetTriangles(std::move(s.triangles), 0);
+                mesh.SetUV(std::move(s.uv));
+                std::vector<Color> vertexColors;
+                vertexColors.reserve(s.colors.size());
+                for (const Vector4& c : s.colors) vertexColors.push_back(Color::FromVector4(c));
+                mesh.SetColors(std::move(vertexColors));
+                mesh.SetNormals(std::move(s.normals));
+            },
+            field->VertexCount(reduced), field->TriangleCount(reduced), reduced ? field->reducedBounds : field->fullBounds);
         m->ReleaseCpuCopyAfterUpload();
         meshes[level] = m;
     }

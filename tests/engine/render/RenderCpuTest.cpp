@@ -186,6 +186,51 @@ TEST(Mesh, ReleasedCopyKeepsCountsAndBoundsUntilRebuilt) {
     EXPECT_EQ(dynamic->Vertices().size(), 4u);
 }
 
+// A deferred mesh reports what it will be, makes its arrays on the first read or change without
+// a new version, and a mesh released before it was ever made never makes them.
+TEST(Mesh, DeferredArraysAreMadeOnFirstUseOnly) {
+    const auto box = Primitives::Box(Vector3(1, 2, 3));
+    int made = 0;
+    auto defer = [&](const MeshPtr& m) {
+        m->SetDeferred(
+            [&made, box](Mesh& mesh) {
+                ++made;
+                mesh.SetVertices(box->Vertices());
+                mesh.SetTriangles(box->GetTriangles());
+            },
+            box->VertexCount(), box->TriangleCount(), box->GetBounds());
+    };
+    auto m = Mesh::Create();
+    defer(m);
+    const std::uint64_t version = m->Version();
+    EXPECT_TRUE(m->IsDeferred());
+    EXPECT_EQ(m->VertexCount(), box->VertexCount());
+    EXPECT_EQ(m->TriangleCount(), box->TriangleCount());
+    EXPECT_EQ(m->GetBounds().Max(), box->GetBounds().Max());
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(m->Vertices(), box->Vertices());
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(m->IsDeferred());
+    EXPECT_EQ(m->Version(), version);
+    EXPECT_EQ(m->TriangleCount(), box->TriangleCount());
+    (void)m->GetTriangles();
+    EXPECT_EQ(made, 1);
+
+    auto changed = Mesh::Create();
+    defer(changed);
+    changed->SetColors(std::vector<Color>(box->Vertices().size(), Colors::kRed));
+    EXPECT_EQ(made, 2) << "made before the change, so the change is kept";
+    EXPECT_EQ(changed->Colors().size(), box->Vertices().size());
+    EXPECT_EQ(changed->Vertices(), box->Vertices());
+
+    auto never = Mesh::Create();
+    defer(never);
+    never->ReleaseCpuCopyAfterUpload();  // the null backend draws nothing
+    EXPECT_TRUE(never->Vertices().empty());
+    EXPECT_EQ(never->VertexCount(), box->VertexCount());
+    EXPECT_EQ(made, 2);
+}
+
 // A texture holds no colours until used: a new one reads (and uploads) transparent black, a
 // coverage mask uploads its bytes without ever making colours, and rows set on a fresh texture
 // leave the others transparent.

@@ -1,6 +1,7 @@
 #include "game/grass/GrassBlades.h"
 #include "game/grass/FieldParams.h"
 
+#include "engine/render/Mesh.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,30 @@ TEST(GrassBlades, FullFieldCounts) {
     EXPECT_NEAR(full.uv[0].x, base.x / 40, 1e-5f);
     EXPECT_EQ(full.colors[0], Vector4(1, 1, 1, 1));
     EXPECT_EQ(full.normals[0], Vector3(0, 1, 0));
+}
+
+// The blades placed up front tell the counts and bounds the meshes made from them later will
+// have, exactly (culling reads the bounds before any mesh exists).
+TEST(GrassBlades, PlacedBladesTellTheirMeshesCountsAndBounds) {
+    Field f;
+    for (int i = 0; i < N * N; ++i)
+        if ((i / N) % 16 < 3) f.pixels[i].w = 0;  // bare bands: some blades are left out
+    f.Cache();
+    Random random(5);
+    BladeField blades;
+    PlaceGrassBlades(f.params, BladeSettings{}, random, blades);
+    for (bool reduced : {false, true}) {
+        GrassMeshData made;
+        MakeGrassMesh(blades, reduced, made);
+        auto mesh = Mesh::Create();
+        mesh->SetVertices(made.vertices);
+        EXPECT_EQ(static_cast<int>(made.vertices.size()), blades.VertexCount(reduced)) << reduced;
+        EXPECT_EQ(made.TriangleCount(), blades.TriangleCount(reduced)) << reduced;
+        const Bounds& b = reduced ? blades.reducedBounds : blades.fullBounds;
+        EXPECT_EQ(b.center, mesh->GetBounds().center) << reduced;
+        EXPECT_EQ(b.extents, mesh->GetBounds().extents) << reduced;
+    }
+    EXPECT_LT(blades.blades.size(), 16383u);
 }
 
 TEST(GrassBlades, TransparentShapeGivesNoBlades) {
