@@ -7,6 +7,7 @@
 #include "engine/core/Embedded.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "game/ads/AdClosedRelay.h"
@@ -105,6 +106,53 @@ bool LoadSoundSets(World& world) {
 }
 
 AudioClipsData* FindSoundSet(World& world, const std::string& name) { return world.Assets().Find<AudioClipsData>("Sounds:" + name); }
+
+namespace {
+// Watches its node's local pose; plays its set once when the node starts to move.
+class MovingPartSound : public Component {
+public:
+    Ref<AudioClipsData> _set;
+    void Start() override { Capture(_position, _rotation, _scale); }
+    void LateUpdate() override {
+        Vector3 p, s;
+        Quaternion r;
+        Capture(p, r, s);
+        const bool moving = Math::Distance(p, _position) > 1e-4f || Math::Distance(s, _scale) > 1e-4f || Math::Angle(r, _rotation) > 0.01f;
+        // A snap (one frame's change, as when the shop is set up afresh) is not a movement.
+        _run = moving ? _run + 1 : 0;
+        if (_run == 2)
+            if (AudioSource* source = GetComponent<AudioSource>())
+                if (AudioClipsData* set = _set.Get()) {
+                    float volume = 0;
+                    if (AudioClip* clip = set->GetClipWithVolume(volume)) source->PlayOneShot(clip, volume);
+                }
+        _position = p;
+        _rotation = r;
+        _scale = s;
+    }
+
+private:
+    void Capture(Vector3& p, Quaternion& r, Vector3& s) const {
+        p = node().LocalPosition();
+        r = node().LocalRotation();
+        s = node().LocalScale();
+    }
+    Vector3 _position{0}, _scale{1};
+    Quaternion _rotation{1, 0, 0, 0};
+    int _run = 0;  // frames in a row the part moved
+};
+}  // namespace
+
+void AddMovingPartSound(Node& part, const std::string& set) {
+    World& world = part.GetWorld();
+    LoadSoundSets(world);
+    auto* source = part.AddComponent<AudioSource>();
+    source->PlayOnAwake = false;
+    source->Spatial = true;
+    source->MinDistance = 8;
+    source->MaxDistance = 60;
+    part.AddComponent<MovingPartSound>()->_set = Ref<AudioClipsData>(FindSoundSet(world, set));
+}
 
 void AddLevelSounds(World& world) {
     const auto* asset = world.Assets().Find<SoundDesignAsset>("SoundDesign");

@@ -10,6 +10,7 @@
 
 namespace gr {
 class World;
+class Node;
 class AudioClipsData;
 namespace content {
 
@@ -50,6 +51,10 @@ AudioClipsData* FindSoundSet(World& world, const std::string& name);
 // gains (positive payloads) sound; a switch sounds when it turns on, an item channel for any
 // item. Bindings whose channel is not loaded are skipped.
 void AddLevelSounds(World& world);
+
+// A part that moves now and then (a shop's shutter) sounds as it starts to move: `set` plays
+// once on a spatial source at the part, each time the part sets off after standing still.
+void AddMovingPartSound(Node& part, const std::string& set);
 
 }  // namespace content
 }  // namespace gr

@@ -5,6 +5,7 @@
 // outfits before any van came).
 #include "content/player/PlayerParts.h"
 #include "content/props/PropsContent.h"
+#include "content/sounds/SoundSets.h"
 #include "content/ui_showcase/UISprites.h"
 #include "content/world/RoadLayout.h"
 #include "content/world/WorldAnimations.h"
@@ -101,6 +102,7 @@ void BuildShop(Node& root, GarageShop& shop) {
     BuildPerson(*salesman, look, WorldController(w.Assets(), "salesman"));
     shop._salesman = Ref<Node>(salesman);
     shop._door = Ref<Node>(shutter);
+    content::AddMovingPartSound(*shutter, "door");
     shop._spriteObject = Ref<Node>(sign);
 }
 

@@ -4,6 +4,7 @@
 
 #include "content/Content.h"
 #include "content/game/GameChannels.h"
+#include "content/props/PropsContent.h"
 #include "content/sounds/GameSounds.h"
 #include "content/sounds/SoundSets.h"
 #include "engine/audio/AudioClip.h"
@@ -14,6 +15,8 @@
 #include "game/player/StepSoundsHandler.h"
 #include "game/grass/GrassGenerator.h"
 #include "game/grass/FrustumCulling.h"
+#include "game/vehicles/Garages.h"
+#include "engine/physics/Collider.h"
 #include "game/ui/AudioClipsData.h"
 #include "support/TestWorld.h"
 
@@ -189,6 +192,35 @@ TEST_F(SoundsInTheGame, FootstepsFollowTheGroundAtTheFieldsEdge) {
         ASSERT_FALSE(played.empty()) << c.where;
         EXPECT_EQ(played.back().clip.rfind(c.set, 0), 0u) << c.where << ": " << played.back().clip;
     }
+    world.System<AudioSystem>().RecordInto(nullptr);
+}
+
+// The shop garage's shutter rolls down on the door's sound after a trade, once, and makes none as
+// the shop is set up with its shutter wound up.
+TEST_F(SoundsInTheGame, TheShopGaragesShutterSoundsAsItComesDown) {
+    content::RegisterContent();
+    World world;
+    ASSERT_TRUE(content::LoadAssets(world));
+    world.LoadScene("game");
+    Step(world, 2);
+    Node* root = world.FindNode("ShopGarage", true);
+    ASSERT_TRUE(root);
+    auto* shop = root->GetComponent<GarageShop>();
+    auto* forecourt = root->GetComponent<BoxCollider>();
+    ASSERT_TRUE(shop && forecourt);
+    std::vector<PlayedSound> played;
+    world.System<AudioSystem>().RecordInto(&played);
+    auto rolls = [&] { return std::count_if(played.begin(), played.end(), [](const PlayedSound& p) { return p.clip == "door_roll"; }); };
+    root->SetActive(true);
+    Step(world, 10);
+    EXPECT_EQ(rolls(), 0) << "set up wound up";
+    shop->OnTriggerEnter(*forecourt);
+    Step(world, 3);
+    ASSERT_TRUE(shop->IsTriggered());
+    world.Assets().Find<VoidEvent>(content::props::kTradeFinished)->Raise();
+    Step(world, 60);
+    EXPECT_NEAR(shop->DoorWeight(), 100.0f, 1e-3f);
+    EXPECT_EQ(rolls(), 1);
     world.System<AudioSystem>().RecordInto(nullptr);
 }
 
