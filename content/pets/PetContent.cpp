@@ -535,7 +535,8 @@ Ref<Template> VegetableTemplate(World& w, int kind) {
 FoodPopUp* AddFoodCloud(World& w, Node& truck) {
     const UISprites& sprites = GetUISprites(w);
     Node* holder = w.CreateNode("FoodCloudHolder", &truck);
-    holder->SetLocalPosition({-0.9f, 3.0f, 0.4f});
+    // High enough over the seat that the pet under it stays in view from the game camera.
+    holder->SetLocalPosition({-0.9f, 4.3f, 0.4f});
     Node* cloud = w.CreateNode("FoodCloud", holder);
     auto* canvas = cloud->AddComponent<Canvas>();
     canvas->renderMode = RenderMode::WorldSpace;
