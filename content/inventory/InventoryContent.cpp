@@ -1,11 +1,16 @@
 #include "content/inventory/InventoryContent.h"
 
+#include "content/anim/AnimationLibrary.h"
 #include "content/pets/PetContent.h"
+#include "content/player/PlayerParts.h"
 #include "content/hud/HudContent.h"
 #include "content/ui_showcase/UIBuilder.h"
 #include "content/ui_showcase/UISprites.h"
 #include "engine/core/Application.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
@@ -21,6 +26,7 @@
 #include "game/inventory/InventoryCollection.h"
 #include "game/inventory/UIInventoryHandler.h"
 #include "game/core/Layers.h"
+#include "game/inventory/CharacterInventory.h"
 #include "game/inventory/UITruckSlotHandler.h"
 #include "game/pets/PetInventory.h"
 #include "game/player/SawInventory.h"
@@ -214,9 +220,9 @@ Ref<Template> PriceTemplate(World& world) {
     return Ref<Template>(t);
 }
 
-// Shows the selected item on the stage: a saw or a pet as its live model, drawn by its own
-// camera into a picture of its own; an outfit (and any item when no model stage was built, as
-// in a headless run) as its icon.
+// Shows the selected item on the stage as its live model, drawn by its own camera into a picture
+// of its own: an outfit on a mannequin (none worn for the no-outfit entry), a saw, a pet. When no
+// model stage was built (a headless run) the item's icon stands in.
 class InventoryPreview : public Component {
 public:
     Ref<Image> _image;
@@ -227,7 +233,7 @@ public:
         Ref<Camera> camera;
         RenderTexturePtr target;
     };
-    Stage _saws, _pets;
+    Stage _outfits, _saws, _pets;
 
     void Show(DataAsset* asset) {
         auto* item = dynamic_cast<InventoryItem*>(asset);
@@ -237,7 +243,7 @@ public:
             const Color wash = item ? kRarityWash[static_cast<int>(item->RarityLevel) & 3] : Color(1, 1, 1, 1);
             g->color = Color(wash.r, wash.g, wash.b, item ? 0.9f : 0.6f);
         }
-        Stage* stage = nullptr;
+        Stage* stage = &_outfits;
         if (auto* upgradable = dynamic_cast<InventoryUpgradedItem*>(item)) stage = IsPet(upgradable) ? &_pets : &_saws;
         if (stage && stage->holder.Get() && stage->camera.Get() && _live.Get()) {
             ItemInventory* holder = stage->holder.Get();
@@ -269,10 +275,40 @@ private:
     }
     // One camera draws at a time, and none while the screen is closed.
     void Use(Stage* stage) {
-        for (Stage* s : {&_saws, &_pets})
+        for (Stage* s : {&_outfits, &_saws, &_pets})
             if (Camera* c = s->camera.Get()) c->SetEnabled(s == stage);
     }
 };
+
+// The outfit preview's holder: a plain body on the character's skeleton, at rest, which the
+// outfits take the bones of. Built at the world's origin, where its bind pose is taken.
+ItemInventory* Mannequin(World& world) {
+    namespace pl = content::player;
+    Node* root = world.CreateNode("OutfitPreview");
+    const AnimatorRig rig = BuildHumanoidSkeleton(*root);
+    const Color shirt = Colors::FromHex(0xE9E4D8), pants = Colors::FromHex(0x5B6B86), skin = Colors::FromHex(0xF2C9A0);
+    std::vector<pl::BodyPart> parts = pl::ShirtParts(shirt, 1.0f);
+    parts.push_back({Primitives::Capsule(0.3f, 0.5f, 18, 5), glm::translate(Matrix4(1), Vector3(0, 0.95f, 0)), pants, pl::kBoneHips});
+    auto* body = world.CreateNode("Body", root)->AddComponent<SkinnedMeshRenderer>();
+    body->mesh = pl::MergeParts(parts);
+    body->SetSharedMaterial(pl::VertexColourMaterial());
+    std::vector<Ref<Node>> bones;
+    for (int b = 0; b < pl::kBoneCount; ++b) bones.emplace_back(root->Find(pl::BodyBonePath(b)));
+    body->SetBones(std::move(bones));
+    if (Node* head = root->Find(rig.head)) {
+        pl::Visual(world, *head, "Face", Primitives::Sphere(0.28f, 20, 14), skin)->SetLocalPosition(Vector3(0, 0.2f, 0));
+        for (int side : {-1, 1})
+            pl::Visual(world, *head, "Eye", Primitives::Sphere(0.045f, 10, 6), Colors::FromHex(0x1D1D22))->SetLocalPosition(Vector3(0.1f * side, 0.26f, 0.25f));
+    }
+    for (const std::string* hand : {&rig.leftLowerArm, &rig.rightLowerArm})
+        if (Node* n = root->Find(*hand)) pl::Visual(world, *n, "Forearm", Primitives::Capsule(0.09f, 0.36f, 12, 4), skin)->SetLocalPosition(Vector3(0, -0.135f, 0));
+    for (const std::string* leg : {&rig.leftUpperLeg, &rig.rightUpperLeg, &rig.leftLowerLeg, &rig.rightLowerLeg})
+        if (Node* n = root->Find(*leg)) pl::Visual(world, *n, "Leg", Primitives::Capsule(0.12f, 0.5f, 12, 4), pants)->SetLocalPosition(Vector3(0, -0.19f, 0));
+    // Added once the body exists: the holder takes its bones when it wakes.
+    auto* holder = root->AddComponent<CharacterInventory>();
+    holder->_isPreviewInventory = true;
+    return holder;
+}
 
 // A stage far under the road for one kind of preview: a holder that only shows, a soft light and
 // a camera that draws the layer of the previews alone into its own picture.
@@ -286,6 +322,13 @@ InventoryPreview::Stage BuildStage(World& world, Node& parent, const char* name,
     Node* camNode = world.CreateNode("Camera", root);
     camNode->SetLocalPosition(eye);
     camNode->SetLocalRotation(Math::LookRotation(look - eye, Math::kUp));
+    // A soft light beside the camera: the sun may light the model from behind.
+    Node* lamp = world.CreateNode("Light", root);
+    lamp->SetLocalPosition(eye + Vector3(1.5f, 1.5f, 0));
+    auto* light = lamp->AddComponent<Light>();
+    light->type = LightType::Point;
+    light->range = 12;
+    light->intensity = 0.9f;
     auto* camera = camNode->AddComponent<Camera>();
     camera->fieldOfView = 35;
     camera->nearClipPlane = 0.1f;
@@ -306,6 +349,7 @@ void AddPreviewStages(World& world, InventoryPreview& preview) {
     // The models cost nothing when nothing is drawn: a headless run keeps the icons.
     if (Application::IsHeadless()) return;
     Node* stages = world.CreateNode("PreviewStages");
+    preview._outfits = BuildStage(world, *stages, "OutfitStage", Vector3(-30, -500, 0), Mannequin(world), Vector3(0, 1.3f, 5.2f), Vector3(0, 1.0f, 0));
     Node* sawNode = world.CreateNode("SawPreview");
     auto* saws = sawNode->AddComponent<SawInventory>();
     saws->SetPreviewType(SawInventory::PreviewType::Inventory);
@@ -434,7 +478,7 @@ Node* AddInventory(World& world) {
     auto* info = b.Rect(&stage->node(), "Info", Vector2(0.5f, 0), Vector2(600, 90), Vector2(0, 60));
     b.Img(info, s.panelSmall, Colors::FromHex(0x1E2B47, 0.7f), true);
     Text* name = b.Outlined(b.Label(b.Fill(&info->node(), "Name"), "", 46, Color::White()), Colors::FromHex(0x1E2B47));
-    auto* live = b.Rect(&stage->node(), "LivePreview", Vector2(0.5f), Vector2(440), Vector2(0, 50))->node().AddComponent<RawImage>();
+    auto* live = b.Rect(&stage->node(), "LivePreview", Vector2(0.5f), Vector2(420), Vector2(0, 45))->node().AddComponent<RawImage>();
     live->node().SetActive(false);
     auto* previewer = window->AddComponent<InventoryPreview>();
     // The window opens with the stage popping in; the grid takes taps once it has.

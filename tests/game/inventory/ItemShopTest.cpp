@@ -209,7 +209,7 @@ TEST_F(ItemShopTest, UnlockPopupPresentsSawsAndPetsAndClosesByItself) {
     EXPECT_EQ(handler->_titleText->text, item->Name);
 }
 
-TEST_F(ItemShopTest, LiveSawPreviewShowsTheSelectedSawOnItsOwnLayerAndEquipsNothing) {
+TEST_F(ItemShopTest, LivePreviewsShowTheSelectedItemOnTheirOwnLayerAndEquipNothing) {
     ASSERT_FALSE(Application::IsHeadless());
     Open(2);
     Node* stage = world->FindNode("SawPreview", true);
@@ -225,9 +225,42 @@ TEST_F(ItemShopTest, LiveSawPreviewShowsTheSelectedSawOnItsOwnLayerAndEquipsNoth
     ASSERT_NE(camera, nullptr);
     EXPECT_TRUE(camera->Enabled());
     EXPECT_NE(camera->targetTexture, nullptr);
+    // An outfit goes onto the mannequin of its own stage, and that stage's camera takes over.
+    world->Assets().Find<DataAssetEvent>(content::inventory::kPreviewItem)->Raise(outfitB);
+    Node* mannequin = world->FindNode("OutfitPreview", true);
+    ASSERT_NE(mannequin, nullptr);
+    auto* outfits = mannequin->GetComponent<CharacterInventory>();
+    EXPECT_EQ(outfits->CurrentItem(), outfitB);
+    ASSERT_NE(outfits->ItemInstance(), nullptr);
+    EXPECT_EQ(outfits->ItemInstance()->Layer(), Layers::kRenderOnly);
+    EXPECT_EQ(character->Inventory->CurrentItem(), nullptr);
+    EXPECT_FALSE(camera->Enabled());
+    EXPECT_TRUE(mannequin->Parent()->GetComponentInChildren<Camera>(true)->Enabled());
     // Closed, the screen leaves no preview camera drawing.
     window->SetActive(false);
-    EXPECT_FALSE(camera->Enabled());
+    for (Camera* c : world->FindObjectsOfType<Camera>(true)) EXPECT_TRUE(!c->targetTexture || !c->Enabled()) << c->node().Parent()->Name();
+}
+
+TEST_F(ItemShopTest, APriceTagTemplateWithoutItsSlotIsReportedAndTheSlotStillBuys) {
+    InventoryUpgradedItem* item = Saw("tagless", ItemRarity::Common, CollectableType::Money, 10);
+    manager->SetMoneysCount(10);
+    auto* bare = world->Assets().Create<Template>("BarePriceTag");
+    bare->build = [](Node& root) { root.AddComponent<RectTransform>(); };
+    LogRecorder log;
+    Open(2);
+    for (Ref<UIInventoryHandler>& h : selector->_handlers) h->_paidPrefab = Ref<Template>(bare);
+    // Rebuilt with the authoring error.
+    selector->OnTabSelected(0);
+    Settle();
+    selector->OnTabSelected(2);
+    Settle();
+    const auto errors = log.Of(LogLevel::Error);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "Assign UITruckSlot to PaidPrefab!"), errors.end());
+    auto* slot = Handler()->Buttons()[IndexOf(item)]->GetComponent<UITruckSlotHandler>();
+    EXPECT_EQ(slot->TruckSlot(), nullptr);
+    Handler()->OnClick(IndexOf(item), false);
+    Handler()->OnBuy();
+    EXPECT_TRUE(character->SawInventory()->IsItemOwned(item));
 }
 
 class FirstPetTest : public ItemShopTest {
