@@ -100,7 +100,8 @@ public:
         RunReport::AddSummaryField("props", [] {
             std::string s;
             for (const char* k : {"props_cut", "crates", "carrots", "chains", "chest_offers", "chests_paid", "chests_ad", "chests_opened", "shards", "garage_normal",
-                                  "garage_booster", "garage_loot", "garage_truck", "van_visits", "trades"})
+                                  "garage_booster", "garage_loot", "garage_truck", "van_visits", "trades", "shop_garage",
+                                  "hay_rides"})
                 s += (s.empty() ? "" : ",") + std::string(k) + ":" + std::to_string(RunReport::Counter(k));
             return s;
         });
