@@ -136,7 +136,8 @@ Node* AddTruckUnlockedPopup(World& world) {
         root.AddComponent<CanvasScaler>()->matchWidthOrHeight = 0;
     });
     // A card in the upper half that takes no taps: play goes on under it.
-    auto* card = b.Rect(canvas, "TruckUnlockedPopup", Vector2(0.5f), Vector2(720, 640), Vector2(0, 330));
+    // Its ribbon stays clear of the HUD's progress bar.
+    auto* card = b.Rect(canvas, "TruckUnlockedPopup", Vector2(0.5f), Vector2(720, 640), Vector2(0, 240));
     Node* popup = &card->node();
     b.Img(b.Rect(popup, "Shadow", Vector2(0.5f), Vector2(760, 680), Vector2(0, -12)), s.shadow, Color(0, 0, 0, 0.35f), true);
     b.Img(b.Fill(popup, "Panel"), s.panel, kCream, true);
