@@ -1,5 +1,5 @@
-// Preview scenes of the reward and offer windows over the game (--scene lootbox-window,
-// --scene booster-dialogue), for looking at their layout at any screen size.
+// Preview scenes of the reward and offer windows over the game (--scene ads-lootbox,
+// ads-booster, ads-car, ads-offer), for looking at their layout at any screen size.
 #include "content/ads/AdsContent.h"
 #include "content/game/GameScene.h"
 #include "engine/scene/Component.h"
@@ -7,6 +7,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "content/game/GameChannels.h"
+#include "game/ads/UIBoosterHandler.h"
 #include "game/collectables/UILootBoxView.h"
 
 namespace gr::content::ads {
@@ -21,6 +23,12 @@ public:
         _opened = true;
         if (window == "LootBoxWindow") {
             if (auto* view = GetWorld().FindObjectOfType<UILootBoxView>(true)) view->SetMoneyCollectable();
+            return;
+        }
+        if (window == "MoneyOffer") {
+            // A shortage of 160 money, as for the first saw of the shop, and the energy badge.
+            if (auto* e = GetWorld().Assets().Find<IntEvent>(channels::kRewardedOffering)) e->Raise(160);
+            if (auto* badge = GetWorld().FindObjectOfType<UITimerHandler>(true)) badge->ShowTimer();
             return;
         }
         if (Node* n = GetWorld().FindNode(window, true)) n->SetActive(true);
@@ -38,8 +46,10 @@ void Preview(Scene& scene, const char* window) {
 }  // namespace
 
 void RegisterPreviews() {
-    Scene::Register("lootbox-window", [](Scene& s) { Preview(s, "LootBoxWindow"); });
-    Scene::Register("booster-dialogue", [](Scene& s) { Preview(s, "BoosterDialogue"); });
+    Scene::Register("ads-lootbox", [](Scene& s) { Preview(s, "LootBoxWindow"); });
+    Scene::Register("ads-booster", [](Scene& s) { Preview(s, "BoosterDialogue"); });
+    Scene::Register("ads-car", [](Scene& s) { Preview(s, "CarBoosterDialogue"); });
+    Scene::Register("ads-offer", [](Scene& s) { Preview(s, "MoneyOffer"); });
 }
 
 }  // namespace gr::content::ads

@@ -343,7 +343,11 @@ void UIRewardedOfferHandler::OnReceiveOffer(int value) {
     _offerAmount = std::max(_minOfferAmount, value);
     auto showNew = [this] {
         if (Text* t = _amount.Get()) t->text = std::to_string(_offerAmount);
-        if (UIAdCheck* a = _adCheck.Get()) a->SetIsProcessRewarded(true);
+        if (UIAdCheck* a = _adCheck.Get()) {
+            // While it waits for an ad the offer still tells how much it is.
+            a->SetIsProcessRewarded(true);
+            a->SetLoadingText(std::to_string(_offerAmount));
+        }
         _sequence = StartRoutine(SlideIn());
     };
     if (_isHidden) showNew();

@@ -12,6 +12,7 @@
 #include "game/ads/UIAdCheck.h"
 #include "game/ads/UIBoosterHandler.h"
 #include "game/collectables/SlicingLootBox.h"
+#include "game/collectables/UIFlyingMoneysHandler.h"
 #include "game/inventory/UITradeDialogueHandlerV2.h"
 #include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
@@ -252,6 +253,9 @@ bool Autopilot::ClickCoveringDialogue() {
         return false;
     }
     if (_clickCooldown > 0) return true;
+    // Coins on their way to the counter are watched until they land: they may pay for what is next.
+    if (!_moneys) _moneys = Ref<UIFlyingMoneysHandler>(GetWorld().FindObjectOfType<UIFlyingMoneysHandler>());
+    if (const UIFlyingMoneysHandler* m = _moneys.Get(); m && m->PacksFlying() > 0) return true;
     if (LookAtOfferCards(*window)) return true;
     // A window's designer marks the button a player would take with the choice tag; without
     // one the first button is taken.
@@ -276,15 +280,28 @@ bool Autopilot::LookAtOfferCards(Node& window) {
         _lookedWindow = Ref<Node>(&window);
         _lookedCards.clear();
     }
-    for (UITradeSlot* slot : window.GetComponentsInChildren<UITradeSlot>()) {
+    auto looked = [this](const Node* n) { return std::any_of(_lookedCards.begin(), _lookedCards.end(), [n](const Ref<Node>& r) { return r.Get() == n; }); };
+    const std::vector<UITradeSlot*> slots = window.GetComponentsInChildren<UITradeSlot>();
+    for (UITradeSlot* slot : slots) {
         Button* card = slot->_selectButton.Get();
         if (!card || !slot->IsActive()) continue;
         Node* n = &card->node();
-        if (std::any_of(_lookedCards.begin(), _lookedCards.end(), [n](const Ref<Node>& r) { return r.Get() == n; })) continue;
-        if (!Tap(n)) continue;
+        if (looked(n)) continue;
+        // Not to be tapped yet (the window still opens): nothing is bought before it was seen.
+        if (!Tap(n)) return false;
         _lookedCards.emplace_back(n);
         // Long enough for a money offer to slide in beside the shop.
         _clickCooldown = 1.5f;
+        return true;
+    }
+    // Then the first offer priced in money is bought once the money pays for it (a money offer
+    // taken while looking may just have made up the difference).
+    for (UITradeSlot* slot : slots) {
+        const InventoryItem* item = slot->Item.Get();
+        if (!item || !slot->IsActive() || item->Currency != CollectableType::Money) continue;
+        Button* buy = slot->_buyButton.Get();
+        if (!buy || looked(&buy->node()) || !Tap(&buy->node())) return false;
+        _lookedCards.emplace_back(&buy->node());
         return true;
     }
     return false;

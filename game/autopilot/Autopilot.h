@@ -19,6 +19,7 @@ class UIDialogueHandler;
 class UIFading;
 class ChainCutting;
 class EggCutter;
+class UIFlyingMoneysHandler;
 class SlicingLootBox;
 class UIRewardedOfferHandler;
 
@@ -111,6 +112,7 @@ private:
     // The shop window being looked at and the offer cards already looked at in this opening.
     Ref<Node> _lookedWindow;
     std::vector<Ref<Node>> _lookedCards;
+    Ref<UIFlyingMoneysHandler> _moneys;
     float _lootBoxScan = 0;
 };
 
