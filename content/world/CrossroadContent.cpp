@@ -178,7 +178,8 @@ void AddCrossroad(World& world) {
         // Pressure plates along the crossing: stepping on one, the player makes the round
         // fellow think of a star.
         auto* plateOn = Channel<VoidEvent>(world, "PlateOn");
-        for (float z : {-12.0f, 0.0f, 12.0f}) AddPressurePlate(world, *piece, Vector3(mid - 5.0f, 0, z), plateOn);
+        // (Beside the side road, clear of the hay-truck driver's reach.)
+        for (float z : {-12.0f, 0.0f, 12.0f}) AddPressurePlate(world, *piece, Vector3(mid - 6.2f, 0, z), plateOn);
         Listen<VoidListener>(root, plateOn, [greeterCloud]() { if (auto* c = greeterCloud.Get()) c->PopUp(); });
         piece->SetActive(false);
     });

@@ -52,8 +52,9 @@ PlateSwitch* AddPressurePlate(World& world, Node& parent, const Vector3& at, Voi
     n->SetLocalPosition(at);
     auto* trigger = n->AddComponent<BoxCollider>();
     trigger->SetTrigger(true);
+    // Clear of the ground under it, which would hold the plate down for good.
     trigger->SetSize(Vector3(2.4f, 1.5f, 2.4f));
-    trigger->SetCenter(Vector3(0, 0.75f, 0));
+    trigger->SetCenter(Vector3(0, 0.9f, 0));
     // The plate is the first child: it is what sinks.
     Node* plate = world.CreateNode("Plate", n);
     player::Visual(world, *plate, "Top", Primitives::Cylinder(1.0f, 0.12f, 24), Colors::FromHex(0xffc93a))->SetLocalPosition(Vector3(0, 0.1f, 0));

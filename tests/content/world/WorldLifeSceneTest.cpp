@@ -19,6 +19,7 @@
 #include "game/vehicles/Garages.h"
 #include "game/vehicles/HayTruck.h"
 #include "game/world/Crossroad.h"
+#include "game/world/Roadside.h"
 #include "game/world/Rodent.h"
 #include "game/world/WorldCommon.h"
 #include "game/world/WorldLifeMonitor.h"
@@ -179,6 +180,11 @@ TEST_F(CrossingTest, TheDriverOffersARideForTenVegetablesAndTheAutopilotsChoiceT
     Node* window = world.FindNode("RideOffer", true);
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->ActiveInHierarchy());
+    Node* driver = world.FindNode("Driver", true);
+    CloudPopUp* cloud = driver ? driver->GetComponentInChildren<CloudPopUp>() : nullptr;
+    ASSERT_TRUE(cloud);
+    Step(world, 20);
+    EXPECT_GT(cloud->node().LocalScale().x, 0.0f) << "he thinks of vegetables";
     Node* ride = window->Find("Panel/RideButton");
     ASSERT_TRUE(ride && ride->ActiveInHierarchy());
     EXPECT_EQ(ride->tag, "AutopilotChoice");
@@ -190,6 +196,25 @@ TEST_F(CrossingTest, TheDriverOffersARideForTenVegetablesAndTheAutopilotsChoiceT
     EXPECT_TRUE(lm->Character->IsMount) << "on the farmer's mower";
     Step(world, 31 * 60);
     EXPECT_FALSE(lm->Character->IsMount) << "given back after its time";
+}
+
+TEST_F(CrossingTest, APlateOnTheCrossingSinksUnderThePlayerAndTheRoundFellowThinksOfAStar) {
+    World world;
+    Node* crossroad = Cross(world, 6);
+    ASSERT_TRUE(crossroad);
+    std::vector<PlateSwitch*> plates = crossroad->GetComponentsInChildren<PlateSwitch>();
+    ASSERT_EQ(plates.size(), 3u);
+    CloudPopUp* cloud = crossroad->FindChild("Fatman") ? crossroad->FindChild("Fatman")->GetComponentInChildren<CloudPopUp>() : nullptr;
+    ASSERT_TRUE(cloud);
+    PlateSwitch* plate = plates[1];
+    const float up = plate->Plate()->LocalPosition().y;
+    lm->Character->node().SetPosition(plate->node().Position());
+    Step(world, 60);
+    EXPECT_LT(plate->Plate()->LocalPosition().y, up - 0.05f) << "pressed";
+    EXPECT_GT(cloud->node().LocalScale().x, 0.0f) << "the star cloud is up";
+    lm->Character->node().SetPosition(plate->node().Position() + Vector3(0, 0, 6));
+    Step(world, 60);
+    EXPECT_NEAR(plate->Plate()->LocalPosition().y, up, 1e-3f) << "risen again";
 }
 
 TEST_F(CrossingTest, TheShopsForecourtOpensTheTradeOnceAndTheShutterComesDownAfter) {
