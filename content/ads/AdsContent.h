@@ -15,7 +15,7 @@ void LoadAdsChannels(World& world);
 // Adds the ad controller, the consent window and the analytics handler to the scene.
 void AddAdsAndAnalytics(World& world);
 // Scenes that open one window over the game: "ads-lootbox", "ads-booster", "ads-car" and
-// "ads-offer" (the money offer with the energy badge).
+// "ads-offer" (the money offer with the booster panel and the energy badge).
 void RegisterPreviews();
 
 }  // namespace gr::content::ads

@@ -26,9 +26,11 @@ public:
             return;
         }
         if (window == "MoneyOffer") {
-            // A shortage of 160 money, as for the first saw of the shop, and the energy badge.
+            // A shortage of 160 money, as for the first saw of the shop, with the booster panel
+            // and the energy badge.
             if (auto* e = GetWorld().Assets().Find<IntEvent>(channels::kRewardedOffering)) e->Raise(160);
             if (auto* badge = GetWorld().FindObjectOfType<UITimerHandler>(true)) badge->ShowTimer();
+            if (auto* booster = GetWorld().FindObjectOfType<UIBoosterHandler>(true)) booster->OnBoosterRefuse();
             return;
         }
         if (Node* n = GetWorld().FindNode(window, true)) n->SetActive(true);

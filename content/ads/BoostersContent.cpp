@@ -179,7 +179,7 @@ UIBoosterCarHandler* BuildCarPanel(Builder& b, Node* canvas) {
 
 // The pet-energy badge: the equipped pet's picture and the seconds of energy it has left.
 UITimerHandler* BuildEnergyBadge(Builder& b, Node* canvas) {
-    auto* rt = b.Rect(Place(b, canvas, "EnergyBadgePlace", kEnergyBadgeY), "EnergyBadge", Vector2(1, 0.5f), Vector2(190, 110), Vector2(-10, 0), Vector2(1, 0.5f));
+    auto* rt = b.Rect(Place(b, canvas, "EnergyBadgePlace", kEnergyBadgeY), "EnergyBadge", Vector2(1, 0.5f), Vector2(220, 110), Vector2(-10, 0), Vector2(1, 0.5f));
     auto* badge = rt->node().AddComponent<UITimerHandler>();
     badge->_rect = Ref<RectTransform>(rt);
     b.Img(b.Fill(&rt->node(), "Face"), b.s.panel, Palette::kPill, true);
@@ -188,7 +188,7 @@ UITimerHandler* BuildEnergyBadge(Builder& b, Node* canvas) {
     auto* icon = b.Img(b.Rect(&ring->node(), "Icon", Vector2(0.5f), Vector2(70, 70)), b.s.paw, Palette::kOrange);
     icon->preserveAspect = true;
     badge->_icon = Ref<Image>(icon);
-    auto* seconds = b.Title(b.Rect(&rt->node(), "Seconds", Vector2(1, 0.5f), Vector2(90, 80), Vector2(-52, 0)), "0", 46, Palette::kOutline);
+    auto* seconds = b.Title(b.Rect(&rt->node(), "Seconds", Vector2(1, 0.5f), Vector2(110, 80), Vector2(-66, 0)), "0", 46, Palette::kOutline);
     badge->_text = Ref<Text>(seconds);
     return badge;
 }

@@ -23,6 +23,7 @@
 #include "game/player/ChainCutting.h"
 #include "game/pets/EggCutter.h"
 #include "game/pets/PetHandler.h"
+#include "game/vehicles/Garages.h"
 #include "game/vehicles/TruckFollowCharacter.h"
 #include "engine/physics/Collider.h"
 #include "game/ui/UIDialogueHandler.h"
@@ -239,6 +240,34 @@ bool Autopilot::SteerToLootBox(CharacterControll& character) {
     return true;
 }
 
+bool Autopilot::SteerToBoosterCar(CharacterControll& character) {
+    if (character.IsMount || UIBoosterCarHandler::isCarEnabled) return false;
+    // Near the road only: a car further off is not worth the walk.
+    constexpr float kReach = 30.0f;
+    constexpr float kGiveUpSeconds = 8.0f;
+    const Vector3 p = character.node().Position();
+    for (CarBoosterHandler* car : GetWorld().FindObjectsOfType<CarBoosterHandler>()) {
+        Node* n = &car->node();
+        if (!car->IsWaiting()) continue;
+        if (std::any_of(_visitedCars.begin(), _visitedCars.end(), [n](const Ref<Node>& r) { return r.Get() == n; })) continue;
+        Vector3 to = n->Position() - p;
+        to.y = 0;
+        const float distance = Math::Magnitude(to);
+        if (distance > kReach) continue;
+        // At the car (its trigger has met the character) or out of time: this car is done with.
+        if (distance < 1.0f || (_carWalk += Time::UnscaledDeltaTime()) > kGiveUpSeconds) {
+            _visitedCars.emplace_back(n);
+            _carWalk = 0;
+            Release();
+            return false;
+        }
+        _heading = Math::SafeNormalize(to);
+        Steer(_heading);
+        return true;
+    }
+    return false;
+}
+
 bool Autopilot::ClickCoveringDialogue() {
     RefreshLookups();
     // The last covering one counts, as a scan of the live active windows would find it.
@@ -396,6 +425,7 @@ void Autopilot::Update() {
         _skip.assign(field->Params.grassColors.size(), 0);
     }
     if (SteerToLootBox(*character)) return;
+    if (SteerToBoosterCar(*character)) return;
     if (SteerToCutTarget(*character)) return;
     if (Vector3 spot; FindFeedingSpot(spot)) {
         Vector3 to = spot - character->node().Position();

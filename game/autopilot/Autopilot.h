@@ -84,6 +84,9 @@ private:
     bool SteerToCutTarget(CharacterControll& character);
     // Runs at a loot box that can be cut now; false when there is none.
     bool SteerToLootBox(CharacterControll& character);
+    // Walks up to the mower car waiting at a booster garage nearby (once per car); false when
+    // there is none.
+    bool SteerToBoosterCar(CharacterControll& character);
 
     bool _touching = false;
     Vector2 _touchOrigin{0};
@@ -113,6 +116,9 @@ private:
     Ref<Node> _lookedWindow;
     std::vector<Ref<Node>> _lookedCards;
     Ref<UIFlyingMoneysHandler> _moneys;
+    // The cars already walked up to (or given up on), and how long the current walk has taken.
+    std::vector<Ref<Node>> _visitedCars;
+    float _carWalk = 0;
     float _lootBoxScan = 0;
 };
 

@@ -116,10 +116,11 @@ TEST(SoakAds, TenFieldsWithAdsLootBoxesAndBoostersReportInOrder) {
         } else if (name == "video_ads_watch") {
             const std::string type = p["ad_type"], placement = p["placement"];
             EXPECT_TRUE(pending[type]) << "a " << type << " ad closes after it started";
-            if (placement == "lootbox" && !lootboxReported) {
-                // The reward window reports its own "watched" at the reward, before the close.
+            if ((placement == "lootbox" || placement == "boostercar") && !lootboxReported) {
+                // The loot-box window and the car booster report their own "watched" at the
+                // reward, before the close.
                 lootboxReported = true;
-                ++lootboxes;
+                if (placement == "lootbox") ++lootboxes;
                 continue;
             }
             lootboxReported = false;
