@@ -117,14 +117,15 @@ void AddShopGarage(World& world) {
     world.Construct("ShopGarageScene", [&](Node& holder) {
         Node& root = *world.CreateNode("ShopGarage", &holder);
         root.SetPosition(Vector3(0, 0, -200));
-        // The forecourt: the whole crossing in front of the shop, on the props layer, so that
-        // only the saw's cutting volume (the player) walks into it; cars, pedestrians and
-        // pickups do not.
+        // The forecourt: the whole crossing, from the near edge of the fields to their far
+        // fence, so that a player passing anywhere comes into the shop. It is on the props
+        // layer: only the saw's cutting volume (the player) walks into it; cars, pedestrians
+        // and pickups do not.
         root.SetLayer(Layers::kProps);
         auto* forecourt = root.AddComponent<BoxCollider>();
         forecourt->SetTrigger(true);
-        forecourt->SetSize(Vector3(16, 3, 30));
-        forecourt->SetCenter(Vector3(-2.5f, 1.5f, -19));
+        forecourt->SetSize(Vector3(16, 3, 43));
+        forecourt->SetCenter(Vector3(-2.5f, 1.5f, -12.5f));
         auto* shop = root.AddComponent<GarageShop>();
         shop->_tradeStart = Ref<VoidEvent>(tradeStart);
         shop->_onPlayerCalled = Ref<VoidEvent>(called);
