@@ -60,7 +60,12 @@ void BM_GameFrame(benchmark::State& state) {
     Key held = Key::W;
     TraceAllocations(true);
     const long before = AllocationCount();
+    // The second half of the frames shows the steady state alone: buffers that grow to the
+    // largest size they need (a longer path, a bigger search box) have done so by then.
+    const long half = static_cast<long>(state.max_iterations / 2);
+    long atHalf = before;
     for (auto _ : state) {
+        if (frames == half) atHalf = AllocationCount();
         if (frames == legEnd) {
             input.KeyUp(held);
             held = turns[leg % 4];
@@ -74,6 +79,8 @@ void BM_GameFrame(benchmark::State& state) {
     const long allocations = AllocationCount() - before;
     TraceAllocations(false);
     state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    if (frames > half)
+        state.counters["allocs/frame_2nd_half"] = static_cast<double>(AllocationCount() - atHalf) / static_cast<double>(frames - half);
     if (field) state.counters["grass_cut"] = static_cast<double>(grassBefore - field->GrassLeft);
     auto* c = world.FindObjectOfType<CharacterControll>();
     state.counters["x"] = c ? static_cast<double>(c->node().Position().x) : 0.0;

@@ -6,7 +6,62 @@ namespace gr {
 namespace {
 thread_local RoutineTask* g_currentTask = nullptr;
 thread_local RoutineScheduler* g_currentScheduler = nullptr;
+
+constexpr std::size_t kBlockStep = 64;
+constexpr std::size_t kBlockClasses = 64;  // lists for blocks of up to 4 KiB
+
+// One list of free blocks per size class; a free block's first bytes link to the next one.
+struct BlockLists {
+    void* head[kBlockClasses] = {};
+    ~BlockLists();
+};
+thread_local BlockLists t_blocks;
+thread_local bool t_blocksGone = false;  // the thread is ending: blocks go back to the heap
+
+BlockLists::~BlockLists() {
+    t_blocksGone = true;
+    for (void*& h : head)
+        while (h) {
+            void* next = *static_cast<void**>(h);
+            ::operator delete(h);
+            h = next;
+        }
+}
+
+// The sanitizers see every frame as its own allocation (a freed frame read again is found).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
 }  // namespace
+
+namespace routine_detail {
+
+void* AllocateBlock(std::size_t size) {
+    const std::size_t c = (size + kBlockStep - 1) / kBlockStep;
+    if (!kPooled || c == 0 || c > kBlockClasses || t_blocksGone) return ::operator new(size);
+    void*& head = t_blocks.head[c - 1];
+    if (void* b = head) {
+        head = *static_cast<void**>(b);
+        return b;
+    }
+    return ::operator new(c * kBlockStep);
+}
+
+void FreeBlock(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    const std::size_t c = (size + kBlockStep - 1) / kBlockStep;
+    if (!kPooled || c == 0 || c > kBlockClasses || t_blocksGone) {
+        ::operator delete(block);
+        return;
+    }
+    void*& head = t_blocks.head[c - 1];
+    *static_cast<void**>(block) = head;
+    head = block;
+}
+
+}  // namespace routine_detail
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
@@ -63,7 +118,7 @@ void RoutineScheduler::Register(RoutineTask& t, WaitKind kind, double seconds, s
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    auto task = std::make_shared<RoutineTask>();
+    auto task = std::allocate_shared<RoutineTask>(routine_detail::BlockAllocator<RoutineTask>());
     task->owner = owner;
     task->root = h;
     task->leaf = h;

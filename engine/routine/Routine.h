@@ -26,6 +26,7 @@
 // is gone after the first wait. Write member functions or free functions (parameters are copied
 // into the routine's frame), or a captureless lambda that takes what it needs as parameters.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -39,6 +40,24 @@ class Component;
 class RoutineScheduler;
 struct RoutineTask;
 
+// Routine frames and task records come from per-thread free lists (sizes rounded up to 64
+// bytes), so that a routine started every few frames allocates nothing once the lists hold
+// enough blocks. Blocks larger than the biggest list come from the heap.
+namespace routine_detail {
+void* AllocateBlock(std::size_t size);
+void FreeBlock(void* block, std::size_t size) noexcept;
+
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U> BlockAllocator(const BlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
+    template <class U> bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
+};
+}  // namespace routine_detail
+
 enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, RealSeconds, FixedTick, EndOfFrame, Until, While };
 
 class Routine {
@@ -46,6 +65,9 @@ public:
     struct promise_type {
         std::coroutine_handle<> continuation;  // the awaiting parent, if any
         RoutineTask* task = nullptr;
+
+        static void* operator new(std::size_t size) { return routine_detail::AllocateBlock(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { routine_detail::FreeBlock(frame, size); }
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

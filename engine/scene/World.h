@@ -214,7 +214,19 @@ private:
     void MergeInto(std::vector<Component*>& list, std::uint8_t tick);
     std::vector<Component*> _pendingStart;
     std::vector<Component*> _startBatch;
-    std::vector<Node*> _treeScratch;
+    // Node lists of (de)activations in progress, one per level: a callback may (de)activate
+    // another tree while one is being walked. Kept between calls so that pooled objects going
+    // in and out of use allocate nothing.
+    std::vector<std::unique_ptr<std::vector<Node*>>> _treeBuffers;
+    std::size_t _treeBuffersInUse = 0;
+    struct TreeBuffer {
+        World& world;
+        std::vector<Node*>& nodes;
+        explicit TreeBuffer(World& w);
+        ~TreeBuffer() { --world._treeBuffersInUse; }
+        TreeBuffer(const TreeBuffer&) = delete;
+        TreeBuffer& operator=(const TreeBuffer&) = delete;
+    };
 
     std::vector<std::unique_ptr<Node>> _deadNodes;
     std::vector<Node*> _compactNodes;  // nodes holding slots of components destroyed this frame

@@ -71,10 +71,22 @@ void World::CollectTree(Node* n, std::vector<Node*>& out, bool activating) {
     }
 }
 
+namespace {
+std::vector<Node*>& NextTreeBuffer(std::vector<std::unique_ptr<std::vector<Node*>>>& buffers, std::size_t& inUse) {
+    if (inUse == buffers.size()) buffers.push_back(std::make_unique<std::vector<Node*>>());
+    std::vector<Node*>& b = *buffers[inUse++];
+    b.clear();
+    return b;
+}
+}  // namespace
+
+World::TreeBuffer::TreeBuffer(World& w) : world(w), nodes(NextTreeBuffer(w._treeBuffers, w._treeBuffersInUse)) {}
+
 void World::ActivateTree(Node* node) {
     // First the whole subtree counts as active, then the callbacks run depth first, so that an
     // Awake finds its active children.
-    std::vector<Node*> nodes;
+    TreeBuffer buffer(*this);
+    std::vector<Node*>& nodes = buffer.nodes;
     CollectTree(node, nodes, true);
     for (Node* n : nodes) n->_activeInHierarchy = true;
     for (Node* n : nodes) {
@@ -92,7 +104,8 @@ void World::ActivateTree(Node* node) {
 }
 
 void World::DeactivateTree(Node* node) {
-    std::vector<Node*> nodes;
+    TreeBuffer buffer(*this);
+    std::vector<Node*>& nodes = buffer.nodes;
     CollectTree(node, nodes, false);
     for (Node* n : nodes) n->_activeInHierarchy = false;
     for (Node* n : nodes) {

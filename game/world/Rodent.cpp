@@ -104,6 +104,9 @@ void RodentPathfinder::SearchNewDestinationPoint() {
     const std::vector<int>& cells = p.GetIndicesBetwen(centre - half, centre + half);
     _uncut.clear();
     _cut.clear();
+    // Room for the whole box at once: the lists stop growing after the first full search.
+    _uncut.reserve(cells.size());
+    _cut.reserve(cells.size());
     for (int i : cells) (p.grassColors[i].w > 0.0f ? _uncut : _cut).push_back(p.grassPositions[i]);
     Random& r = WorldRandom();
     if (!_uncut.empty()) {
