@@ -24,6 +24,7 @@
 #include "game/pets/EggCutter.h"
 #include "game/pets/PetHandler.h"
 #include "game/vehicles/Garages.h"
+#include "game/vehicles/Truck.h"
 #include "game/vehicles/TruckFollowCharacter.h"
 #include "engine/physics/Collider.h"
 #include "game/ui/UIDialogueHandler.h"
@@ -164,6 +165,30 @@ bool Autopilot::FindFeedingSpot(Vector3& out) const {
     return true;
 }
 
+bool Autopilot::FindWaitingTruck(Vector3& out) const {
+    // A garage truck out of its garage waits for the player to come and take it; only one in
+    // the field being mowed can be reached (the garage stands beyond its far fence).
+    LevelManager* manager = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
+    Node* sector = manager && !manager->IsOwnsTruck ? manager->CurrentSector() : nullptr;
+    if (!sector || sector->ChildCount() == 0) return false;
+    const float from = sector->Position().x, to = sector->Child(0)->Position().x;
+    auto inField = [&](const Node& n) { return n.ActiveInHierarchy() && n.Position().x > from && n.Position().x < to; };
+    RefreshLookups();
+    for (const auto& ref : _trucks)
+        if (Truck* t = ref.Get(); t && t->IsWaiting() && inField(t->node())) {
+            out = t->node().Position();
+            return true;
+        }
+    // A truck garage that would open for the player: step up to it first.
+    if (!GarageTruckHandler::CanOpen()) return false;
+    for (const auto& ref : _truckGarages)
+        if (GarageTrigger* g = ref.Get(); g && !g->hasReached && inField(g->node())) {
+            out = g->node().Position();
+            return true;
+        }
+    return false;
+}
+
 bool Autopilot::SteerToCutTarget(CharacterControll& character) {
     const Vector3 p = character.node().Position();
     Vector3 target;
@@ -199,6 +224,10 @@ void Autopilot::RefreshLookups() const {
     for (UIDialogueHandler* d : world.FindObjectsOfType<UIDialogueHandler>(true)) _dialogues.emplace_back(d);
     for (UIFading* f : world.FindObjectsOfType<UIFading>(true)) _fadings.emplace_back(f);
     for (ChainCutting* c : world.FindObjectsOfType<ChainCutting>(true)) _chains.emplace_back(c);
+    _trucks.clear();
+    for (Truck* t : world.FindObjectsOfType<Truck>(true)) _trucks.emplace_back(t);
+    _truckGarages.clear();
+    for (GarageTrigger* g : world.FindObjectsOfType<GarageTrigger>(true)) _truckGarages.emplace_back(g);
     _eggs.clear();
     for (EggCutter* e : world.FindObjectsOfType<EggCutter>(true)) _eggs.emplace_back(e);
     _lootBoxes.clear();
@@ -427,7 +456,7 @@ void Autopilot::Update() {
     if (SteerToLootBox(*character)) return;
     if (SteerToBoosterCar(*character)) return;
     if (SteerToCutTarget(*character)) return;
-    if (Vector3 spot; FindFeedingSpot(spot)) {
+    if (Vector3 spot; FindWaitingTruck(spot) || FindFeedingSpot(spot)) {
         Vector3 to = spot - character->node().Position();
         to.y = 0;
         if (Math::Magnitude(to) < 1.0f) Release();

@@ -18,6 +18,8 @@ class FieldData;
 class UIDialogueHandler;
 class UIFading;
 class ChainCutting;
+class GarageTrigger;
+class Truck;
 class EggCutter;
 class UIFlyingMoneysHandler;
 class SlicingLootBox;
@@ -58,6 +60,9 @@ public:
     bool FindCutTarget(const Vector3& from, Vector3& out) const;
     // Where to stand so that a tired pet on the truck is fed, or false.
     bool FindFeedingSpot(Vector3& out) const;
+    // Where a garage truck waits to be taken, or where to step up to a truck garage that would
+    // open (while the player has no truck), or false.
+    bool FindWaitingTruck(Vector3& out) const;
 
     bool HasTarget() const { return _target >= 0; }
     Vector3 TargetPosition() const { return _targetPosition; }
@@ -107,6 +112,8 @@ private:
     mutable std::vector<Ref<UIDialogueHandler>> _dialogues;
     mutable std::vector<Ref<UIFading>> _fadings;
     mutable std::vector<Ref<ChainCutting>> _chains;
+    mutable std::vector<Ref<Truck>> _trucks;
+    mutable std::vector<Ref<GarageTrigger>> _truckGarages;
     mutable std::vector<Ref<EggCutter>> _eggs;
     mutable std::vector<Ref<SlicingLootBox>> _lootBoxes;
     mutable std::vector<Ref<UIRewardedOfferHandler>> _offers;

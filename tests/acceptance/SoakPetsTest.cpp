@@ -37,6 +37,19 @@ int Count(const std::string& text, const std::string& what) {
 
 std::string Tail(const std::string& s) { return s.substr(s.size() > 4000 ? s.size() - 4000 : 0); }
 
+// Stores a whole number under `key` in the data folder's store, as the game would have.
+void StoreInt(const gr::test::TempDir& dir, const std::string& key, long long value) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.Path() / "settings.db").string().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings(key, kind, value) VALUES(?, 'int', ?)", -1, &st, nullptr), SQLITE_OK);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, value);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
 TEST(SoakPets, FifteenFieldsWithTheTruckAndAPetAndTheirKeysAfterARestart) {
     gr::test::TempDir dir;
     const gr::test::ProgramRun run = gr::test::RunProgram("--headless --autoplay --seed 1 --fields 15 --frames 400000 --data-dir " + dir.Str());
@@ -73,6 +86,25 @@ TEST(SoakPets, FifteenFieldsWithTheTruckAndAPetAndTheirKeysAfterARestart) {
     EXPECT_EQ(Stored(dir, "CurrentPet"), pet);
     EXPECT_EQ(Stored(dir, "IsTrackOwn"), "1");
     EXPECT_THAT(again.output, Not(HasSubstr("not a number")));
+}
+
+// A player who let the chained truck go by and wears an outfit meets the truck garage of level 4:
+// steps up to it, takes the truck that comes out, and from then on the truck drives to every
+// field and earns.
+TEST(SoakPets, APlayerWithoutATruckTakesTheOneOutOfTheTruckGarage) {
+    gr::test::TempDir dir;
+    ASSERT_EQ(gr::test::RunProgram("--headless --new-game --seed 1 --frames 5 --data-dir " + dir.Str()).exitCode, 0);
+    StoreInt(dir, "Level", 2);  // the third field is mowed next, the garage's is the one after
+    StoreInt(dir, "TruckSpawnIndex", 99);
+    StoreInt(dir, "outfit_farmer", 1);
+    const gr::test::ProgramRun run = gr::test::RunProgram("--headless --autoplay --seed 5 --fields 4 --frames 200000 --data-dir " + dir.Str());
+    ASSERT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_EQ(SummaryValue(run.output, "fields"), 4);
+    EXPECT_THAT(run.output, HasSubstr("garage_truck:1"));
+    EXPECT_EQ(Stored(dir, "IsTrackOwn"), "1") << Tail(run.output);
+    EXPECT_GE(SummaryValue(run.output, "truck"), 1);
+    EXPECT_GT(SummaryValue(run.output, "truck_earn"), 0);
+    EXPECT_THAT(run.output, Not(HasSubstr("not a number")));
 }
 
 }  // namespace
