@@ -62,7 +62,7 @@ Node* BuildRideDialogue(Builder& b, const RideOffer& offer) {
     b.Img(b.Rect(&art->node(), "Hub", Vector2(0.5f), Vector2(50, 50), Vector2(-120, -90)), b.s.circle, Palette::kGrey);
     b.Img(b.Rect(&art->node(), "FrontWheel", Vector2(0.5f), Vector2(90, 90), Vector2(140, -100)), b.s.circle, Colors::FromHex(0x2B2F33));
     b.Img(b.Rect(&art->node(), "FrontHub", Vector2(0.5f), Vector2(34, 34), Vector2(140, -100)), b.s.circle, Palette::kGrey);
-    auto* body = b.Label(b.Rect(w.panel, "Body", Vector2(0.5f, 1), Vector2(760, 150), Vector2(0, -580)), offer.body, 40, Palette::kInkSoft, FontStyle::Normal);
+    auto* body = b.Label(b.Rect(w.panel, "Body", Vector2(0.5f, 1), Vector2(780, 140), Vector2(0, -575)), offer.body, 36, Palette::kInkSoft, FontStyle::Normal);
     body->lineSpacing = 1.1f;
     auto* time = b.Title(b.Rect(w.panel, "Time", Vector2(0.5f, 1), Vector2(150, 80), Vector2(0, -680)), "30 s", 60, Palette::kOutline);
     time->color = Colors::FromHex(0xFFD93B);
@@ -179,16 +179,17 @@ UIBoosterCarHandler* BuildCarPanel(Builder& b, Node* canvas) {
 
 // The pet-energy badge: the equipped pet's picture and the seconds of energy it has left.
 UITimerHandler* BuildEnergyBadge(Builder& b, Node* canvas) {
-    auto* rt = b.Rect(Place(b, canvas, "EnergyBadgePlace", kEnergyBadgeY), "EnergyBadge", Vector2(1, 0.5f), Vector2(220, 110), Vector2(-10, 0), Vector2(1, 0.5f));
+    auto* rt = b.Rect(Place(b, canvas, "EnergyBadgePlace", kEnergyBadgeY), "EnergyBadge", Vector2(1, 0.5f), Vector2(196, 110), Vector2(-10, 0), Vector2(1, 0.5f));
     auto* badge = rt->node().AddComponent<UITimerHandler>();
     badge->_rect = Ref<RectTransform>(rt);
     b.Img(b.Fill(&rt->node(), "Face"), b.s.panel, Palette::kPill, true);
-    auto* ring = b.Rect(&rt->node(), "IconRing", Vector2(0, 0.5f), Vector2(92, 92), Vector2(54, 0));
+    // Under 200 wide: hidden 200 to the right, it is wholly off the screen.
+    auto* ring = b.Rect(&rt->node(), "IconRing", Vector2(0, 0.5f), Vector2(84, 84), Vector2(50, 0));
     b.Img(ring, b.s.circle, Colors::FromHex(0xFFFFFF, 0.95f));
-    auto* icon = b.Img(b.Rect(&ring->node(), "Icon", Vector2(0.5f), Vector2(70, 70)), b.s.paw, Palette::kOrange);
+    auto* icon = b.Img(b.Rect(&ring->node(), "Icon", Vector2(0.5f), Vector2(64, 64)), b.s.paw, Palette::kOrange);
     icon->preserveAspect = true;
     badge->_icon = Ref<Image>(icon);
-    auto* seconds = b.Title(b.Rect(&rt->node(), "Seconds", Vector2(1, 0.5f), Vector2(110, 80), Vector2(-66, 0)), "0", 46, Palette::kOutline);
+    auto* seconds = b.Title(b.Rect(&rt->node(), "Seconds", Vector2(1, 0.5f), Vector2(100, 80), Vector2(-56, 0)), "0", 44, Palette::kOutline);
     badge->_text = Ref<Text>(seconds);
     return badge;
 }

@@ -58,11 +58,14 @@ TEST_P(PlayScreen, TheSidePanelsAndTheButtonsBesideThemDoNotOverlap) {
     world->GetInput().screenSize = screen;
     ASSERT_TRUE(world->LoadScene("game"));
     Step(*world, 2);
-    // The panels where they stand when shown.
+    // Hidden, a side panel is wholly off the screen's edge; then measured where it stands shown.
     for (const char* name : {"BoosterPanel", "CarBoosterPanel", "EnergyBadge"}) {
         Node* n = world->FindNode(name, true);
         ASSERT_TRUE(n) << name;
-        n->GetComponent<RectTransform>()->anchoredPosition = n->GetComponent<UISidePanel>()->_zeroPosition;
+        auto* rt = n->GetComponent<RectTransform>();
+        rt->anchoredPosition = Vector2(200, 0);
+        EXPECT_GE(Covered(*n).x, static_cast<float>(screen.x) - 0.5f) << name << " shows a sliver while hidden";
+        rt->anchoredPosition = n->GetComponent<UISidePanel>()->_zeroPosition;
     }
     Node* offer = world->FindNode("MoneyOffer", true);
     ASSERT_TRUE(offer);
