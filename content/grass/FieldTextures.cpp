@@ -132,6 +132,9 @@ std::vector<Texture2DPtr> MakeFieldTextures(FieldShape shape, int side) {
     b->SetPixels(pb);
     for (auto& t : {shapeTex, a, b}) {
         t->SetWrap(WrapMode::Clamp);
+        // Sectors read the pixels when they are generated, before anything is drawn; after
+        // that the pictures are only drawn.
+        t->ReleaseCpuCopyAfterUpload();
         t->Apply();
         out.push_back(t);
     }

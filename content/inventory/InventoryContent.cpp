@@ -112,6 +112,7 @@ Sprite* Tinted(World& world, const Sprite& base, Color tint, const std::string& 
     tex->name = name;
     tex->SetWrap(WrapMode::Clamp);
     tex->SetPixels(px);
+    tex->ReleaseCpuCopyAfterUpload();  // only drawn
     tex->Apply();
     auto* s = world.Assets().Create<Sprite>("ui sprite " + name);
     s->texture = tex;

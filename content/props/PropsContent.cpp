@@ -190,6 +190,7 @@ TexturePtr OutfitPicture(const std::string& name, const Color& face, const Color
             px[static_cast<std::size_t>(y) * kSize + x] = c;
         }
     tex->SetPixels(px);
+    tex->ReleaseCpuCopyAfterUpload();  // only drawn
     tex->Apply();
     return tex;
 }

@@ -77,6 +77,7 @@ Sprite* Make(World& world, const char* name, int size, Vector4 border, const std
             px[static_cast<std::size_t>(y) * size + x] = shade(p);
         }
     tex->SetPixels(px);
+    tex->ReleaseCpuCopyAfterUpload();  // only drawn (a tinted copy reads it back if made later)
     tex->Apply();
     auto* s = world.Assets().Create<Sprite>(std::string("ui sprite ") + name);
     s->texture = tex;

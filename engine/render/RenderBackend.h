@@ -64,6 +64,9 @@ public:
     virtual void ReadBack(const RenderTexture& texture) = 0;
     // The screen's pixels, RGBA8, rows from the bottom; false when there is no screen image.
     virtual bool ReadScreen(int width, int height, std::vector<std::uint8_t>& rgba) = 0;
+    // An uploaded texture's pixels as the GPU holds them, RGBA8 rows from the bottom; false when
+    // this backend holds no copy of it.
+    virtual bool ReadTexture(const Texture&, std::vector<std::uint8_t>&) { return false; }
 
     FrameStats stats;  // of the frame being drawn (reset by BeginFrame)
 };

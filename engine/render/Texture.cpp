@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/Log.h"
 #include "engine/render/CpuBlit.h"
 #include "engine/render/Graphics.h"
 
@@ -67,6 +68,9 @@ void Texture2D::Reinitialize(int width, int height) {
     _height = std::max(0, height);
     _whiteMask = false;
     std::vector<std::uint8_t>().swap(_alpha);
+    std::vector<std::uint8_t>().swap(_bytes);
+    _packed = false;
+    _gpuOnly = false;
     // Transparent black until first read or written: a texture filled by white rows (a glyph
     // atlas) never holds its colours at all.
     std::vector<Color>().swap(_pixels);
@@ -86,6 +90,33 @@ void Texture2D::MakeColorsFromMask() const {
     for (std::size_t i = 0; i < _alpha.size(); ++i) _pixels[i] = stored[_alpha[i]];
 }
 
+void Texture2D::ReleaseCpuCopyAfterUpload() {
+    if (_format == TextureFormat::RGBA8) _releaseAfterUpload = true;
+}
+
+void Texture2D::DropCpuCopy() {
+    if (!_releaseAfterUpload || _gpuOnly || _width <= 0 || _height <= 0) return;
+    std::vector<Color>().swap(_pixels);
+    std::vector<std::uint8_t>().swap(_alpha);
+    std::vector<std::uint8_t>().swap(_bytes);
+    _packed = false;
+    _whiteMask = false;
+    _gpuOnly = true;
+}
+
+void Texture2D::ReadBackColors() const {
+    _gpuOnly = false;
+    std::vector<std::uint8_t> bytes;
+    if (!Graphics::Backend().ReadTexture(*this, bytes) || bytes.size() != static_cast<std::size_t>(_width) * _height * 4) {
+        Log::Error("texture '{}': its pixels were only on the GPU and could not be read back; they read transparent", name);
+        MakeClearColors();
+        return;
+    }
+    _pixels.resize(static_cast<std::size_t>(_width) * _height);
+    for (std::size_t i = 0; i < _pixels.size(); ++i)
+        _pixels[i] = Color(bytes[i * 4] / 255.0f, bytes[i * 4 + 1] / 255.0f, bytes[i * 4 + 2] / 255.0f, bytes[i * 4 + 3] / 255.0f);
+}
+
 void Texture2D::MakeClearColors() const { _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear); }
 
 std::vector<Color>& Texture2D::Writable() {
@@ -99,8 +130,12 @@ std::vector<Color>& Texture2D::Writable() {
 
 void Texture2D::StoredRGBA8(std::vector<std::uint8_t>& out) const {
     const std::size_t n = static_cast<std::size_t>(_width) * _height;
+    if (_packed) {
+        out = _bytes;
+        return;
+    }
     out.resize(n * 4);
-    if (_pixels.empty()) {
+    if (_pixels.empty() && !_gpuOnly) {
         // White rows or untouched: the bytes come straight from the mask, or are all zero.
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint8_t a = _whiteMask ? _alpha[i] : 0;
@@ -128,10 +163,40 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
     _uniform = false;
 }
 
+void Texture2D::StartPacked() {
+    // Every pixel is about to be written: nothing is cleared or read back first.
+    std::vector<Color>().swap(_pixels);
+    std::vector<std::uint8_t>().swap(_alpha);
+    _whiteMask = false;
+    _gpuOnly = false;
+    _packed = true;
+    _bytes.resize(static_cast<std::size_t>(_width) * _height * 4);
+}
+
+void Texture2D::Pack(std::size_t i, const Color& c) {
+    std::uint8_t* b = _bytes.data() + i * 4;
+    b[0] = Colors::ToByte(c.r);
+    b[1] = Colors::ToByte(c.g);
+    b[2] = Colors::ToByte(c.b);
+    b[3] = Colors::ToByte(c.a);
+}
+
+void Texture2D::UnpackColors() const {
+    _pixels.resize(static_cast<std::size_t>(_width) * _height);
+    const std::uint8_t* b = _bytes.data();
+    for (std::size_t i = 0; i < _pixels.size(); ++i, b += 4) _pixels[i] = Color(b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f);
+    std::vector<std::uint8_t>().swap(_bytes);
+    _packed = false;
+}
+
 bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
     if (pixels.size() != static_cast<std::size_t>(_width) * _height) return false;
-    if (_pixels.empty() && !_whiteMask) {
-        // Every pixel is written: no need to clear them first.
+    if (_format == TextureFormat::RGBA8) {
+        StartPacked();
+        for (std::size_t i = 0; i < pixels.size(); ++i) Pack(i, pixels[i]);
+    } else if (_pixels.empty() && !_whiteMask) {
+        // Every pixel is written: no need to clear them (or read them back) first.
+        _gpuOnly = false;
         _pixels.reserve(pixels.size());
         for (const Color& c : pixels) _pixels.push_back(Store(c));
     } else {
@@ -144,7 +209,11 @@ bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
 
 bool Texture2D::SetPixels(const Vector4* pixels, std::size_t count) {
     if (count != static_cast<std::size_t>(_width) * _height) return false;
-    if (_pixels.empty() && !_whiteMask) {
+    if (_format == TextureFormat::RGBA8) {
+        StartPacked();
+        for (std::size_t i = 0; i < count; ++i) Pack(i, Color::FromVector4(pixels[i]));
+    } else if (_pixels.empty() && !_whiteMask) {
+        _gpuOnly = false;
         _pixels.reserve(count);
         for (std::size_t i = 0; i < count; ++i) _pixels.push_back(Store(Color::FromVector4(pixels[i])));
     } else {
@@ -156,6 +225,15 @@ bool Texture2D::SetPixels(const Vector4* pixels, std::size_t count) {
 }
 
 void Texture2D::Fill(const Color& c) {
+    _uniform = true;
+    if (_format == TextureFormat::RGBA8) {
+        StartPacked();
+        const std::size_t n = static_cast<std::size_t>(_width) * _height;
+        if (n > 0) Pack(0, c);
+        for (std::size_t i = 1; i < n; ++i) std::copy_n(_bytes.data(), 4, _bytes.data() + i * 4);
+        return;
+    }
+    _gpuOnly = false;  // every pixel is written: nothing to read back
     auto& px = Writable();
     std::fill(px.begin(), px.end(), Store(c));
     _uniform = true;
@@ -172,6 +250,9 @@ void Texture2D::SetWhiteRows(const std::uint8_t* alpha, int firstRow, int rowCou
     if (!_whiteMask && first == 0 && last == _height) {
         // Every row white: the alphas are the texture, and the colours are made when read.
         _whiteMask = true;
+        _gpuOnly = false;
+        _packed = false;
+        std::vector<std::uint8_t>().swap(_bytes);
         _alpha.assign(alpha, alpha + w * _height);
         std::vector<Color>().swap(_pixels);
         _uniform = false;
@@ -203,6 +284,7 @@ void Texture::StoredRGBA8(std::vector<std::uint8_t>& out) const {
 }
 
 std::vector<std::uint8_t> Texture2D::ToRGBA8() const {
+    if (_packed) return _bytes;
     Pixels();
     std::vector<std::uint8_t> out(_pixels.size() * 4);
     for (std::size_t i = 0; i < _pixels.size(); ++i) {

@@ -82,21 +82,41 @@ public:
     const std::vector<Color>& CpuPixels() const override { return Pixels(); }
     const std::vector<Color>& StoredPixels() const override { return Pixels(); }
     void StoredRGBA8(std::vector<std::uint8_t>& out) const override;
+    // The RGBA8 bytes while the texture keeps its pixels as bytes, else nullptr (no copy made).
+    const std::uint8_t* PackedBytes() const { return _packed ? _bytes.data() : nullptr; }
     std::vector<std::uint8_t> ToRGBA8() const;
     // True while every pixel has the same colour (made so by Fill or creation, not checked).
     bool IsUniform() const { return _uniform; }
+    // For a texture only drawn (a picture, a field shape): on a GPU backend its CPU copy goes
+    // once uploaded, and a later read or change reads the pixels back from the GPU first (they
+    // come back exactly as stored). RGBA8 only; the null backend keeps the copy (its only one).
+    void ReleaseCpuCopyAfterUpload();
+    bool ReleasesCpuCopy() const { return _releaseAfterUpload; }
+    // True while only the GPU holds the pixels.
+    bool IsCpuCopyReleased() const { return _gpuOnly; }
+    // Backends only: right after uploading a texture that asked for it.
+    void DropCpuCopy();
 
 private:
     Color Store(const Color& c) const;
-    // The colours, made on first read: from the white mask when the texture holds one, else
-    // transparent black (a new or resized texture holds no colours until used).
+    // The colours, made on first read: read back when only the GPU holds them, from the white
+    // mask when the texture holds one, else transparent black (a new or resized texture holds no
+    // colours until used).
     const std::vector<Color>& Pixels() const {
         if (_pixels.empty() && _width > 0 && _height > 0) {
-            if (_whiteMask) MakeColorsFromMask();
+            if (_gpuOnly) ReadBackColors();
+            else if (_packed) UnpackColors();
+            else if (_whiteMask) MakeColorsFromMask();
             else MakeClearColors();
         }
         return _pixels;
     }
+    void ReadBackColors() const;
+    // RGBA8 pixels set whole (SetPixels, Fill) are kept as bytes, a quarter of their colours,
+    // until someone reads them as colours or writes single pixels.
+    void UnpackColors() const;
+    void StartPacked();
+    void Pack(std::size_t i, const Color& c);
     void MakeColorsFromMask() const;
     void MakeClearColors() const;
     // Before any write other than white rows: the colours, made if need be, become the only copy.
@@ -106,6 +126,10 @@ private:
     bool _whiteMask = false;
     std::vector<std::uint8_t> _alpha;
     bool _uniform = true;
+    bool _releaseAfterUpload = false;
+    mutable bool _gpuOnly = false;
+    mutable bool _packed = false;
+    mutable std::vector<std::uint8_t> _bytes;  // while _packed: the pixels, RGBA8
 };
 
 class RenderTexture final : public Texture {

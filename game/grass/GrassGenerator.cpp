@@ -117,12 +117,21 @@ void GrassGenerator::Generate(const ColorSet* colors) {
         std::vector<FieldTexturePixels> pixels;
         std::vector<ColorSet> cells;  // the textures' pixels as cell colours, alive while cached
         cells.reserve(_grassTextures.size());
+        std::vector<std::uint8_t> bytes;
         for (const Texture2DPtr& t : _grassTextures)
             if (t) {
-                const auto& px = t->CpuPixels();
                 auto& c = cells.emplace_back();
-                c.reserve(px.size());
-                for (const Color& col : px) c.push_back(col.ToVector4());
+                if (t->Format() == TextureFormat::RGBA8) {
+                    // Read as stored (bytes), without making the texture's colours.
+                    t->StoredRGBA8(bytes);
+                    c.reserve(bytes.size() / 4);
+                    for (std::size_t i = 0; i + 3 < bytes.size(); i += 4)
+                        c.emplace_back(bytes[i] / 255.0f, bytes[i + 1] / 255.0f, bytes[i + 2] / 255.0f, bytes[i + 3] / 255.0f);
+                } else {
+                    const auto& px = t->CpuPixels();
+                    c.reserve(px.size());
+                    for (const Color& col : px) c.push_back(col.ToVector4());
+                }
                 pixels.push_back({sectorName + "/" + t->name, t->Width(), t->Height(), c.data()});
             }
         if (pixels.empty()) Log::Error("sector '{}': the grass generator has no field textures (_grassTextures); the field stays bare", sectorName);

@@ -341,6 +341,19 @@ void GlBackend::ReadBack(const RenderTexture& rt) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prevFbo));
 }
 
+bool GlBackend::ReadTexture(const Texture& t, std::vector<std::uint8_t>& rgba) {
+    auto* gt = static_cast<GlTexture*>(t.gpu.data.get());
+    if (!gt || dynamic_cast<const RenderTexture*>(&t)) return false;
+    rgba.resize(static_cast<std::size_t>(t.Width()) * t.Height() * 4);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, gt->tex);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return true;
+}
+
 bool GlBackend::ReadScreen(int width, int height, std::vector<std::uint8_t>& rgba) {
     Impl& I = *_impl;
     if (!I.screenFbo) return false;

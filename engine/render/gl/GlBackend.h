@@ -21,6 +21,7 @@ public:
               Vector2 offset) override;
     void ReadBack(const RenderTexture& texture) override;
     bool ReadScreen(int width, int height, std::vector<std::uint8_t>& rgba) override;
+    bool ReadTexture(const Texture& texture, std::vector<std::uint8_t>& rgba) override;
     // Copies the screen image to the window's framebuffer (0) scaled to w x h.
     void PresentToWindow(int windowWidth, int windowHeight);
 

@@ -142,10 +142,15 @@ void GlBackend::Impl::UploadPixels(const Texture& t) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, t.Width(), t.Height(), 0, GL_RGBA, GL_FLOAT, t.StoredPixels().data());
         }
     } else {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        auto* t2 = dynamic_cast<const Texture2D*>(&t);
+        if (const std::uint8_t* packed = t2 ? t2->PackedBytes() : nullptr) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, packed);
+            return;
+        }
         std::vector<std::uint8_t> bytes;
         if (blank) bytes.assign(values, 0);
         else t.StoredRGBA8(bytes);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
     }
 }
@@ -164,8 +169,11 @@ GLuint GlBackend::Impl::TextureName(const Texture* t) {
     if (t->gpu.uploadedVersion != t->Version()) {
         glBindTexture(GL_TEXTURE_2D, gt->tex);
         ApplySampling(*t);
-        UploadPixels(*t);
+        // A texture whose CPU copy went is unchanged since its upload: only settings changed.
+        auto* t2 = dynamic_cast<const Texture2D*>(t);
+        if (!t2 || !t2->IsCpuCopyReleased()) UploadPixels(*t);
         t->gpu.uploadedVersion = t->Version();
+        if (t2 && t2->ReleasesCpuCopy()) const_cast<Texture2D*>(t2)->DropCpuCopy();
     }
     return gt->tex;
 }

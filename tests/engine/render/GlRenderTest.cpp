@@ -157,6 +157,41 @@ TEST_F(GlRender, AReleasedMeshAndAMaskTextureDrawFromWhatWasUploaded) {
     EXPECT_EQ(Graphics::LastFrameStats().triangles, 2);
 }
 
+// A picture that lets its CPU copy go once uploaded still draws, reads back exactly as it was
+// stored, and a later single-pixel change keeps every other pixel and is drawn.
+TEST_F(GlRender, APictureOnlyOnTheGpuReadsBackAndTakesChanges) {
+    World world;
+    auto target = RenderTexture::Create(32, 32);
+    MakeCamera(world, target);
+    auto* quad = MakeQuad(world, {0, 0, 5}, Colors::kWhite, 3);
+    auto picture = Texture2D::Create(2, 2);
+    picture->SetFilter(FilterMode::Point);
+    const std::vector<Color> colours = {Colors::kRed, Color(0.2f, 0.4f, 0.6f, 1), Colors::kGreen, Color(0.5f, 0.5f, 0.5f, 1)};
+    picture->SetPixels(colours);
+    picture->ReleaseCpuCopyAfterUpload();
+    picture->Apply();
+    const std::vector<Color> stored = picture->GetPixels();
+    quad->GetSharedMaterial()->SetMainTexture(picture);
+    test::Step(world);
+    EXPECT_TRUE(picture->IsCpuCopyReleased());
+    ExpectNear(target->GetPixel(12, 12), Colors::kRed);
+    EXPECT_EQ(picture->GetPixels(), stored) << "read back from the GPU";
+    EXPECT_FALSE(picture->IsCpuCopyReleased());
+
+    test::Step(world);  // drawn again without a change: nothing is uploaded, the copy stays
+    EXPECT_FALSE(picture->IsCpuCopyReleased());
+    picture->SetFilter(FilterMode::Point);  // a settings change only
+    test::Step(world);
+    EXPECT_TRUE(picture->IsCpuCopyReleased());
+    picture->SetPixel(0, 0, Colors::kBlue);
+    picture->Apply();
+    test::Step(world);
+    ExpectNear(target->GetPixel(12, 12), Colors::kBlue);
+    std::vector<Color> expected = stored;
+    expected[0] = Colors::kBlue;
+    EXPECT_EQ(picture->GetPixels(), expected);
+}
+
 TEST_F(GlRender, PostRenderHookAndRenderImageRunAfterTheCameraDrew) {
     World world;
     auto target = RenderTexture::Create(16, 16);

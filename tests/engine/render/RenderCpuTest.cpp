@@ -258,6 +258,38 @@ TEST(Texture2D, ColoursAreMadeOnlyWhenUsed) {
     EXPECT_EQ(rows.GetPixel(0, 0), Colors::kRed);
 }
 
+// Pixels set whole are kept as their bytes and read back exactly as the colours they stand for;
+// a single-pixel write turns them into colours again with every other pixel kept.
+TEST(Texture2D, PixelsSetWholeStayBytesUntilReadOrWritten) {
+    const std::vector<Color> colours = {Color(0.5f, 0.25f, 1.2f, -1), Color(0.1f, 0.2f, 0.3f, 0.4f), Colors::kRed,
+                                        Color(0.999f, 0.001f, 0.5f, 1)};
+    Texture2D packed(2, 2), reference(2, 2);
+    packed.SetPixels(colours);
+    for (int i = 0; i < 4; ++i) reference.SetPixel(i % 2, i / 2, colours[i]);
+    ASSERT_NE(packed.PackedBytes(), nullptr);
+    std::vector<std::uint8_t> bytes;
+    packed.StoredRGBA8(bytes);
+    EXPECT_EQ(bytes, reference.ToRGBA8());
+    EXPECT_EQ(packed.ToRGBA8(), reference.ToRGBA8());
+    EXPECT_EQ(packed.GetPixels(), reference.GetPixels()) << "the bytes read as the stored colours";
+    EXPECT_EQ(packed.PackedBytes(), nullptr) << "read as colours: one copy, the colours";
+
+    Texture2D written(2, 2);
+    written.SetPixels(colours);
+    written.SetPixel(1, 0, Colors::kBlue);
+    reference.SetPixel(1, 0, Colors::kBlue);
+    EXPECT_EQ(written.GetPixels(), reference.GetPixels());
+    written.Fill(Colors::kGreen);
+    EXPECT_NE(written.PackedBytes(), nullptr);
+    EXPECT_EQ(written.GetPixel(1, 1), Colors::kGreen);
+    EXPECT_TRUE(written.IsUniform());
+
+    Texture2D wide(2, 1, TextureFormat::RGBAFloat);
+    wide.SetPixels({Color(2, -1, 0.123f, 1), Colors::kWhite});
+    EXPECT_EQ(wide.PackedBytes(), nullptr);
+    EXPECT_FLOAT_EQ(wide.GetPixel(0, 0).r, 2.0f);
+}
+
 TEST(Primitives, FaceOutwardAndCloseAroundTheCentre) {
     for (auto mesh : {Primitives::Box(), Primitives::Sphere(), Primitives::Capsule(), Primitives::Cylinder(),
                       Primitives::Cone(), Primitives::Plane(), Primitives::Quad()}) {
