@@ -2,6 +2,7 @@
 // drives onto the road, and there the owned truck takes its place (one look, one truck). And the
 // truck-unlocked pop-up, shown whenever a truck becomes the player's, chained or from a garage.
 #include "content/vehicles/TruckContent.h"
+#include "content/effects/EffectsContent.h"
 
 #include "content/player/PlayerParts.h"
 #include "content/props/PropsContent.h"
@@ -145,6 +146,7 @@ Node* AddTruckUnlockedPopup(World& world) {
     b.Img(b.Rect(&ribbon->node(), "Base", Vector2(0.5f), Vector2(600, 120), Vector2(0, -10)), s.panel, kBlueDark, true);
     b.Img(b.Fill(&ribbon->node(), "Face", Vector2(0, 10), Vector2(0, 0)), s.panel, kBlue, true);
     b.Outlined(b.Label(b.Fill(&ribbon->node(), "Header", Vector2(0, 10), Vector2(0, 0)), "NEW TRUCK!", 56, Color::White()), kInk);
+    effects::AddRewardBeams(world, popup, Vector2(0.5f), Vector2(620), Vector2(0, 30), Color(1, 0.8f, 0.35f, 0.75f));
     b.Img(b.Rect(popup, "Glow", Vector2(0.5f), Vector2(380), Vector2(0, 30)), s.circle, Color(1, 0.86f, 0.5f, 0.55f));
     TruckPicture(b, popup);
     auto* closed = b.Img(b.Rect(popup, "LockClosed", Vector2(0.5f), Vector2(130), Vector2(0, 30)), s.lock, Color::White());

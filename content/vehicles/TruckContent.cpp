@@ -444,7 +444,8 @@ TruckHandler* AddTruck(World& world) {
     LoadGameChannels(world);
     const auto* asset = world.Assets().Find<TruckDesignAsset>("TruckDesign");
     const TruckDesign design = asset ? asset->design : TruckDesign{};
-    Channel<VoidEvent>(world, kTruckReceived);
+    // The garage truck's channels exist before its first garage is built: the level sounds bind them.
+    for (const char* n : {kTruckReceived, kGarageTruckStopped, kTruckActivate}) Channel<VoidEvent>(world, n);
     Channel<BoolEvent>(world, kInventoryActivate);
     Channel<BoolEvent>(world, kFeedPetActivate);
     TruckHandler* handler = nullptr;

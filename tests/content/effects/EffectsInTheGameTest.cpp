@@ -140,9 +140,9 @@ TEST_F(EffectsInTheGame, TheRideOnCarsSparkleFadesInAndTurnsWhenItShows) {
     EXPECT_NEAR(Math::Angle(turned1, glows[1]->Rotation()), 62.5f, 1.0f);
 }
 
-// The rewards' sunbursts: behind the loot box's reward and behind an unlocked item.
+// The rewards' sunbursts: behind the loot box's reward, an unlocked item and a new truck.
 TEST_F(EffectsInTheGame, TheRewardSunburstsTurnWhileTheGameIsPaused) {
-    for (const char* name : {"LootBoxWindow", "UnlockPopup"}) {
+    for (const char* name : {"LootBoxWindow", "UnlockPopup", "TruckUnlockedPopup"}) {
         Node* window = world->FindNode(name, true);
         ASSERT_TRUE(window) << name;
         Node* beams = nullptr;
