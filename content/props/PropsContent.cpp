@@ -625,7 +625,7 @@ Ref<Template> GarageTemplate(World& world, int kind) {
 // --- puzzle ----------------------------------------------------------------------------------
 
 Ref<Template> PuzzleTemplate(World& world) {
-    return Ref<Template>(MakeTemplate(world, "Puzzle2x2", [](Node& root) {
+    Template* t = MakeTemplate(world, "Puzzle2x2", [](Node& root) {
         World& w = root.GetWorld();
         auto* shard = root.AddComponent<Shard>();
         shard->beamsBackgroundPrefab = BeamsTemplate(w);
@@ -651,7 +651,10 @@ Ref<Template> PuzzleTemplate(World& world) {
             // Not collected yet: the picture shows as a dim silhouette.
             Glow(w, *piece, "Picture", PieceQuad(i, kPiece), Color(0.32f, 0.34f, 0.42f, 1), Vector3(0));
         }
-    }));
+    });
+    // Nothing of it shows until it pops up, its pieces with it, a moment after it is made.
+    t->scale = Vector3(0);
+    return Ref<Template>(t);
 }
 
 Ref<Template> FlyingShardTemplate(World& world, int piece) {
