@@ -373,9 +373,20 @@ bool Autopilot::TakeMoneyOffer() {
         if (offer->IsSliding()) return true;
         if (offer->IsHidden()) continue;
         if (_clickCooldown > 0) return false;
-        for (Button* b : offer->node().GetComponentsInChildren<Button>())
-            if (b->node().tag == kChoiceTag && !WaitsForAd(*b) && Tap(&b->node())) return true;
+        for (Button* b : offer->node().GetComponentsInChildren<Button>()) {
+            if (b->node().tag != kChoiceTag || !b->IsInteractable()) continue;
+            // An offer whose ad is still loading is waited for a little, as a person would.
+            if (WaitsForAd(*b)) {
+                if ((_offerWait += Time::UnscaledDeltaTime()) < kOfferPatienceSeconds) return true;
+                continue;
+            }
+            if (Tap(&b->node())) {
+                _offerWait = 0;
+                return true;
+            }
+        }
     }
+    _offerWait = 0;
     return false;
 }
 

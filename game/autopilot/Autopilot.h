@@ -123,6 +123,9 @@ private:
     Ref<Node> _lookedWindow;
     std::vector<Ref<Node>> _lookedCards;
     Ref<UIFlyingMoneysHandler> _moneys;
+    // How long a shown money offer has waited for its ad to load, and for how long at most.
+    static constexpr float kOfferPatienceSeconds = 5.0f;
+    float _offerWait = 0;
     // The cars already walked up to (or given up on), and how long the current walk has taken.
     std::vector<Ref<Node>> _visitedCars;
     float _carWalk = 0;
