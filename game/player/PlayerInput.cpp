@@ -10,6 +10,8 @@
 #include "game/player/SawInventory.h"
 #include "game/player/UIJoyStick.h"
 
+#include <cmath>
+
 namespace gr {
 namespace {
 bool OverUI(int pointerId) {
@@ -98,7 +100,7 @@ void PlayerInput::FollowCharacter() {
         h = _cameraHeight.Evaluate(saw ? saw->GetScaleValue() : 1.0f);
     }
     const float k = 3.5f * (1.2f + 1.2f * character->Speed());
-    const Vector3 target = character->node().Position() + k * character->node().Forward() + _cameraOffSet - h * node().Forward();
+    const Vector3 target = character->node().Position() + SideClampedLead(k * character->node().Forward(), h) + _cameraOffSet - h * node().Forward();
     const float a = Math::Clamp01(_cameraSpeed * dt);
     Vector3 p = node().Position();
     const float followedX = p.x + (target.x - p.x) * a;
@@ -115,6 +117,24 @@ void PlayerInput::FollowCharacter() {
         _lockedPosition.y = Math::Clamp01(_lockedPosition.y + 0.5f * dt);
     }
     node().SetPosition(Vector3(x, y, z));
+}
+
+Vector3 PlayerInput::SideClampedLead(Vector3 lead, float pullBack) const {
+    // Walking across a portrait screen, the full lead (up to 8.4 units) is wider than the half of
+    // the ground the camera sees beside the character (about 6 units at 540 x 960), so the
+    // character walked out of the picture, and stayed out while pressing against a hedge. The
+    // sideways part of the lead is kept to a share of that half-width; the lead up and down the
+    // screen, where there is room, stays as it is.
+    const Camera* camera = _cameras.empty() ? nullptr : _cameras[0].Get();
+    if (!camera || camera->orthographic) return lead;
+    Vector3 right = node().Right();
+    right.y = 0;
+    right = Math::SafeNormalize(right);
+    const float distance = Math::Magnitude(_cameraOffSet - pullBack * node().Forward());
+    const float halfWidth = distance * std::tan(0.5f * camera->fieldOfView * Math::kDeg2Rad) * camera->Aspect();
+    const float limit = kSideLeadShare * halfWidth;
+    const float side = glm::dot(lead, right);
+    return lead + (Math::Clamp(side, -limit, limit) - side) * right;
 }
 
 void PlayerInput::OnCameraLock(int value) {

@@ -26,6 +26,8 @@ public:
     static constexpr float kWalkFieldOfView = 65.0f;
     static constexpr float kMountFieldOfView = 75.0f;
     static constexpr float kFieldOfViewTime = 0.7f;
+    // Share of the half-width seen beside the character that the camera may lead it by sideways.
+    static constexpr float kSideLeadShare = 0.55f;
 
     int ExecutionOrder() const override { return kExecutionOrder; }
 
@@ -57,6 +59,7 @@ public:
 
 private:
     void FollowCharacter();
+    Vector3 SideClampedLead(Vector3 lead, float pullBack) const;
     Routine ChangeFieldOfView(float target);
 
     float _cameraSpeed = 2;

@@ -160,5 +160,43 @@ TEST_F(InputTest, FieldOfViewEasesToTheLastTarget) {
     EXPECT_EQ(input->CameraSpeed(), 2.0f);
 }
 
+TEST_F(InputTest, CameraKeepsACharacterHeldAgainstAWallInView) {
+    // A key held into a wall: the character faces that way at full speed and goes nowhere, so
+    // the camera settles on the whole lead. Sideways, on a portrait screen, that lead is wider
+    // than the picture; up and down the screen it stays as it was.
+    struct Case {
+        Key key;
+        float minX, maxX, minY, maxY;  // where the character may be seen, in the viewport
+    } cases[] = {
+        {Key::Right, 0.2f, 0.8f, 0.2f, 0.8f},
+        {Key::Left, 0.2f, 0.8f, 0.2f, 0.8f},
+        {Key::Up, 0.45f, 0.55f, 0.0f, 0.3f},  // the full lead ahead: the character low on screen
+    };
+    bool first = true;
+    for (const Case& k : cases) {
+        if (!first) {  // a fresh world for each key
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        CharacterControll* c = MakeCharacter();
+        PlayerInput* input = MakeRig(c, MakeJoystick());
+        Camera* cam = input->GetComponent<Camera>();
+        Step();
+        const Vector3 wall = c->node().Position();
+        synthetic().KeyDown(k.key);
+        for (int i = 0; i < 600; ++i) {
+            Step();
+            c->node().SetPosition(wall);
+        }
+        EXPECT_FLOAT_EQ(c->Speed(), 1.0f);
+        const Vector3 v = cam->WorldToViewportPoint(c->node().Position());
+        EXPECT_GT(v.x, k.minX) << KeyName(k.key);
+        EXPECT_LT(v.x, k.maxX) << KeyName(k.key);
+        EXPECT_GT(v.y, k.minY) << KeyName(k.key);
+        EXPECT_LT(v.y, k.maxY) << KeyName(k.key);
+    }
+}
+
 }  // namespace
 }  // namespace gr::test
