@@ -78,7 +78,14 @@ int Autopilot::ChooseCell(const FieldData& field, const Vector3& position, const
     float bestCost = std::numeric_limits<float>::max();
     const bool hasSkip = skip.size() == params.grassColors.size();
     const Vector3 origin = params.Origin();  // what GetPosition adds to every cell
-    for (int i = 0; i < static_cast<int>(params.grassColors.size()); ++i) {
+    const int count = static_cast<int>(params.grassColors.size());
+    constexpr int kRow = static_cast<int>(CellGrid::kRowSize);
+    for (int i = 0; i < count; ++i) {
+        // A row without uncut grass holds nothing to choose.
+        if (i % kRow == 0 && params.UncutInRow(static_cast<std::size_t>(i / kRow)) == 0) {
+            i += kRow - 1;
+            continue;
+        }
         if (!(params.grassColors[i].w > 0.0f) || (hasSkip && skip[i])) continue;
         const Vector3 v = (params.grassPositions[i] + origin) - position;
         const float along = std::abs(v.x), across = std::abs(v.z);

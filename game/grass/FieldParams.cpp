@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace gr {
 namespace {
@@ -156,7 +157,7 @@ void FieldParams::MarkAsPotentialScraps(int index) {
     RemoveCandidate(index);
     const int column = index % N;
     auto consider = [&](int n) {
-        if (grassColors[n].w > 0.0f) AddCandidate(n);
+        if (std::as_const(grassColors)[n].w > 0.0f) AddCandidate(n);
     };
     if (column > 0) consider(index - 1);
     if (column < N - 1) consider(index + 1);
@@ -201,14 +202,30 @@ void FieldParams::CountingGrassBlades(int index, std::vector<int>& removeList, c
         else if (side == 2 && cell >= N) n = cell - N;
         else if (side == 3 && cell < kLastRowStart) n = cell + N;
         if (n < 0) continue;
-        if (static_cast<int>(removeList.size()) < count && grassColors[n].w > 0.0f && !_inRemove[n]) visit(n);
+        if (static_cast<int>(removeList.size()) < count && std::as_const(grassColors)[n].w > 0.0f && !_inRemove[n]) visit(n);
     }
 }
 
 int FieldParams::CountUncut() const {
     int c = 0;
-    for (const CellColor& col : grassColors) c += col.w > 0.0f;
+    for (std::size_t row = 0; row < grassColors.RowCount(); ++row) c += UncutInRow(row);
     return c;
+}
+
+int FieldParams::UncutInRow(std::size_t row) const {
+    if (_rowUncut.size() != grassColors.RowCount()) {
+        _rowUncut.assign(grassColors.RowCount(), 0);
+        _rowCounted.assign(grassColors.RowCount(), 0);  // stamps start at 1: every row is counted
+    }
+    const std::uint64_t stamp = grassColors.RowStamp(row);
+    if (_rowCounted[row] != stamp) {
+        const std::size_t begin = row * CellGrid::kRowSize, end = std::min(grassColors.size(), begin + CellGrid::kRowSize);
+        int c = 0;
+        for (std::size_t i = begin; i < end; ++i) c += grassColors[i].w > 0.0f;
+        _rowUncut[row] = c;
+        _rowCounted[row] = stamp;
+    }
+    return _rowUncut[row];
 }
 
 }  // namespace gr

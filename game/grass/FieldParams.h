@@ -8,6 +8,7 @@
 // beside every list keeps "already in the list" a lookup, so no query allocates once warm.
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
+#include "game/grass/CellGrid.h"
 
 #include <array>
 #include <cstdint>
@@ -93,6 +94,8 @@ public:
     void RemoveCandidate(int index);
     void AddCandidate(int index);
     int CountUncut() const;
+    // The uncut cells of one row of 128 (rows counted again only once a write may have changed them).
+    int UncutInRow(std::size_t row) const;
     // Where the grass node stands: GetPosition(i) is grassPositions[i] + Origin() (a loop over
     // the cells reads it once).
     Vector3 Origin() const;
@@ -102,7 +105,7 @@ public:
     std::shared_ptr<Material> grassMaterial;
     std::shared_ptr<Material> shadowMaterial;
     std::vector<Vector3> grassPositions;
-    ColorSet grassColors;
+    CellGrid grassColors;
     std::vector<float> grassMask;
     // Uncut cells that border a cut cell, in the order they became candidates.
     std::vector<int> potentialScrapsList;
@@ -123,6 +126,9 @@ private:
         int next;  // next neighbour to look at: 0 left, 1 right, 2 previous row, 3 next row
     };
     std::vector<FillFrame> _fillStack;
+    // Uncut cells per row, and the grid's row stamp each count was made at.
+    mutable std::vector<int> _rowUncut;
+    mutable std::vector<std::uint64_t> _rowCounted;
 };
 
 }  // namespace gr

@@ -11,6 +11,8 @@
 #include "game/grass/FieldData.h"
 #include "game/grass/GrassGenerator.h"
 
+#include <utility>
+
 namespace gr {
 
 int GrassMower::Mow(FieldData& field, const Collider& collider, bool heightTest) {
@@ -20,13 +22,12 @@ int GrassMower::Mow(FieldData& field, const Collider& collider, bool heightTest)
     int cut = 0;
     RaycastHit hit;
     for (int index : candidates) {
-        CellColor& cell = params.grassColors[index];
-        if (!(cell.w > 0.0f)) continue;
+        if (!(std::as_const(params.grassColors)[index].w > 0.0f)) continue;
         const Vector3 p = params.GetPosition(index);
         if (!Physics::Raycast(p - Vector3(0, kRayDepth, 0), Math::kUp, hit, kRayLength, Layers::Mask(Layers::kCutting)))
             continue;
         if (heightTest && hit.point.y <= kMinHitHeight) continue;
-        cell.w = 0.0f;
+        params.grassColors[index].w = 0.0f;
         params.MarkAsPotentialScraps(index);
         ++cut;
     }

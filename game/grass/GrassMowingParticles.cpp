@@ -9,6 +9,8 @@
 #include "game/player/CharacterControll.h"
 #include "game/world/CarHandler.h"
 
+#include <utility>
+
 namespace gr {
 
 void GrassMowingParticles::SetMarkers(std::vector<Node*> markers) {
@@ -48,7 +50,7 @@ bool GrassMowingParticles::CheckIsClear(FieldData* field, const Vector3& positio
     if (!field) return false;
     if (!field->Params.GetIndicesClosestTo(position, indices)) return false;
     for (int index : indices) {
-        const CellColor& c = field->Params.grassColors[index];
+        const CellColor& c = std::as_const(field->Params.grassColors)[index];
         if (c.w > 0.0f) {
             color = Color(c.x, c.y, c.z, c.w);
             return true;

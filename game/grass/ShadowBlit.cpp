@@ -58,15 +58,20 @@ void ShadowBlit::Reset() {
 void ShadowBlit::Update() {
     FieldData* data = _fieldData.Get();
     if (!data || !_grassAlpha) return;
-    const ColorSet& cells = data->Params.grassColors;
+    const CellGrid& grid = data->Params.grassColors;
+    const ColorSet& cells = grid.AsVector();
     if (cells.size() != _refreshedCells.size()) {
         Refresh();
         return;
     }
     const int w = _grassAlpha->Width();
+    // Rows of the texture are rows of the grid: a row no write reached since the last look is
+    // as it was then.
+    const bool gridRows = static_cast<std::size_t>(w) == CellGrid::kRowSize;
     bool changed = false;
     // Row by row: a row whose bytes are unchanged holds no changed cell.
     for (std::size_t row = 0; row < cells.size(); row += w) {
+        if (gridRows && grid.RowStamp(row / w) <= _seenStamp) continue;
         const std::size_t end = std::min(cells.size(), row + w);
         if (std::memcmp(&cells[row], &_refreshedCells[row], (end - row) * sizeof(CellColor)) == 0) continue;
         for (std::size_t i = row; i < end; ++i) {
@@ -76,6 +81,7 @@ void ShadowBlit::Update() {
             changed = true;
         }
     }
+    _seenStamp = grid.Stamp();
     if (changed) BlitTextures();
 }
 
@@ -91,8 +97,10 @@ void ShadowBlit::Refresh() {
     FieldData* data = _fieldData.Get();
     if (!data || !_grassAlpha) return;
     // Pixel x = column, y = row: the cell index is the pixel index.
-    if (!_grassAlpha->SetPixels(data->Params.grassColors.data(), data->Params.grassColors.size())) return;
-    _refreshedCells = data->Params.grassColors;
+    const CellGrid& grid = data->Params.grassColors;
+    if (!_grassAlpha->SetPixels(grid.data(), grid.size())) return;
+    _refreshedCells = grid.AsVector();
+    _seenStamp = grid.Stamp();
     BlitTextures();
 }
 

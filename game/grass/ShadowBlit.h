@@ -45,6 +45,7 @@ private:
     RenderTexturePtr _grassBlur;
     RenderTexturePtr _shadowTexture;
     std::vector<CellColor> _refreshedCells;  // the cells as the textures last showed them
+    std::uint64_t _seenStamp = 0;            // the cell grid's stamp when they were compared
 };
 
 // PushBlit: on a field's push-map camera. Each time the camera has drawn the movers on top of

@@ -13,6 +13,7 @@
 #include "game/player/CharacterControll.h"
 
 #include <array>
+#include <utility>
 
 namespace gr {
 
@@ -29,7 +30,7 @@ bool RodentGrassCheck(FieldData* field, const Collider* collider, int mask) {
     FieldParams& p = field->Params;
     const std::vector<int>& cells = p.GetIndicesBetwen(b.Min(), b.Max());
     for (int i : cells) {
-        if (!(p.grassColors[i].w > 0.0f)) continue;
+        if (!(std::as_const(p.grassColors)[i].w > 0.0f)) continue;
         const Vector3 from = p.grassPositions[i] - Vector3(0, 5, 0);
         if (Physics::Raycast(from, Math::kUp, 10.0f, mask, QueryTriggerInteraction::Collide)) return true;
     }
@@ -107,7 +108,7 @@ void RodentPathfinder::SearchNewDestinationPoint() {
     // Room for the whole box at once: the lists stop growing after the first full search.
     _uncut.reserve(cells.size());
     _cut.reserve(cells.size());
-    for (int i : cells) (p.grassColors[i].w > 0.0f ? _uncut : _cut).push_back(p.grassPositions[i]);
+    for (int i : cells) (std::as_const(p.grassColors)[i].w > 0.0f ? _uncut : _cut).push_back(p.grassPositions[i]);
     Random& r = WorldRandom();
     if (!_uncut.empty()) {
         target->SetPosition(_uncut[r.Range(0, static_cast<int>(_uncut.size()))]);

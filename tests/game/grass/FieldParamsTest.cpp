@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace gr {
@@ -201,6 +202,38 @@ TEST(FieldParams, BrokenTextureIsSkippedAndOneTextureTakesSetZero) {
     int v = -1;
     f.params.ResetFieldVariant(5, v);
     EXPECT_EQ(v, 0);
+}
+
+// The uncut count keeps a count per row and counts a row again only after a write may have
+// changed it: every way of writing the cells must be seen, each right after a count.
+TEST(FieldParams, TheUncutCountFollowsEveryWayOfWritingTheCells) {
+    Field f;
+    ASSERT_EQ(f.params.CountUncut(), FieldParams::kCellCount);
+    struct Step {
+        const char* name;
+        std::function<void(CellGrid&)> write;
+        int uncut;  // afterwards
+    };
+    ColorSet twoCut(FieldParams::kCellCount, CellColor(1));
+    twoCut[9].w = twoCut[10].w = 0;
+    const CellGrid other = f.params.grassColors;  // a copy: writes to it stamp its own rows
+    const Step steps[] = {
+        {"one cell by index", [](CellGrid& g) { g[5].w = 0; }, FieldParams::kCellCount - 1},
+        {"a grid made elsewhere", [&](CellGrid& g) { g = CellGrid(twoCut); }, FieldParams::kCellCount - 2},
+        {"a row's last and the next row's first", [](CellGrid& g) { g[N - 1].w = 0; g[N].w = 0; }, FieldParams::kCellCount - 4},
+        {"a loop over the cells", [](CellGrid& g) { for (CellColor& c : g) c.w = c.w > 0 ? 1.0f : 0.5f; }, FieldParams::kCellCount},
+        {"through data()", [](CellGrid& g) { g.data()[N * 7 + 3].w = 0; }, FieldParams::kCellCount - 1},
+        {"assign", [](CellGrid& g) { g.assign(FieldParams::kCellCount, CellColor(1, 1, 1, 0)); }, 0},
+        {"a whole vector", [](CellGrid& g) { g = ColorSet(FieldParams::kCellCount, CellColor(1)); }, FieldParams::kCellCount},
+        {"another grid's cells", [&](CellGrid& g) { CellGrid c = other; c[9].w = 0; g = c; }, FieldParams::kCellCount - 1},
+    };
+    for (const Step& step : steps) {
+        step.write(f.params.grassColors);
+        EXPECT_EQ(f.params.CountUncut(), step.uncut) << step.name;
+        int row = 0;
+        for (int r = 0; r < N; ++r) row += f.params.UncutInRow(r);
+        EXPECT_EQ(row, step.uncut) << step.name;
+    }
 }
 
 TEST(FieldData, ResetStartsTheFieldOver) {
