@@ -154,6 +154,7 @@ MeshPtr PeerFieldMesh(bool reduced, Random& r) {
 
 void PeerFiveFields(benchmark::State& state) {
     if (!StartGl(state)) return;
+    content::RegisterContent();  // the shaders' common prelude (gr_Model, gr_Position, ...)
     World world;
     world.GetInput().screenSize = {540, 960};
     const Color sky(0.78f, 0.86f, 0.93f, 1);
