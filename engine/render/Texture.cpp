@@ -95,7 +95,8 @@ void Texture2D::ReleaseCpuCopyAfterUpload() {
 }
 
 void Texture2D::DropCpuCopy() {
-    if (!_releaseAfterUpload || _gpuOnly || _width <= 0 || _height <= 0) return;
+    // A coverage mask is a byte a pixel and uploads as one channel: it keeps its bytes.
+    if (!_releaseAfterUpload || _gpuOnly || _whiteMask || _width <= 0 || _height <= 0) return;
     std::vector<Color>().swap(_pixels);
     std::vector<std::uint8_t>().swap(_alpha);
     std::vector<std::uint8_t>().swap(_bytes);
@@ -154,11 +155,21 @@ Color Texture2D::GetPixel(int x, int y) const {
     if (_width <= 0 || _height <= 0) return Colors::kClear;
     x = WrapIndex(x, _width, _wrap);
     y = WrapIndex(y, _height, _wrap);
+    if (_packed) {
+        const std::uint8_t* b = _bytes.data() + (static_cast<std::size_t>(y) * _width + x) * 4;
+        return Color(b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f);
+    }
     return Pixels()[y * _width + x];
 }
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    if (_packed) {
+        // Bytes stay bytes: a texture drawn but never read as colours keeps a quarter of them.
+        Pack(static_cast<std::size_t>(y) * _width + x, c);
+        _uniform = false;
+        return;
+    }
     Writable()[y * _width + x] = Store(c);
     _uniform = false;
 }

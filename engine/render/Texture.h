@@ -84,6 +84,8 @@ public:
     void StoredRGBA8(std::vector<std::uint8_t>& out) const override;
     // The RGBA8 bytes while the texture keeps its pixels as bytes, else nullptr (no copy made).
     const std::uint8_t* PackedBytes() const { return _packed ? _bytes.data() : nullptr; }
+    // The alphas while every pixel is white with its alpha (SetWhiteRows), else nullptr.
+    const std::uint8_t* WhiteMask() const { return _whiteMask ? _alpha.data() : nullptr; }
     std::vector<std::uint8_t> ToRGBA8() const;
     // True while every pixel has the same colour (made so by Fill or creation, not checked).
     bool IsUniform() const { return _uniform; }

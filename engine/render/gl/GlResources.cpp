@@ -144,6 +144,18 @@ void GlBackend::Impl::UploadPixels(const Texture& t) {
     } else {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         auto* t2 = dynamic_cast<const Texture2D*>(&t);
+        if (t2) {
+            // A white coverage mask (a glyph atlas) is one byte a pixel, read as white with
+            // that alpha; every other picture reads its channels as they are.
+            const std::uint8_t* mask = t2->WhiteMask();
+            const GLint white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            const GLint same[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, mask ? white : same);
+            if (mask) {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.Width(), t.Height(), 0, GL_RED, GL_UNSIGNED_BYTE, mask);
+                return;
+            }
+        }
         if (const std::uint8_t* packed = t2 ? t2->PackedBytes() : nullptr) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, packed);
             return;

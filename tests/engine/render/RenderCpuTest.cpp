@@ -258,8 +258,8 @@ TEST(Texture2D, ColoursAreMadeOnlyWhenUsed) {
     EXPECT_EQ(rows.GetPixel(0, 0), Colors::kRed);
 }
 
-// Pixels set whole are kept as their bytes and read back exactly as the colours they stand for;
-// a single-pixel write turns them into colours again with every other pixel kept.
+// Pixels set whole are kept as their bytes and read exactly as the colours they stand for;
+// single pixels are written and read as bytes too, until someone reads the texture as colours.
 TEST(Texture2D, PixelsSetWholeStayBytesUntilReadOrWritten) {
     const std::vector<Color> colours = {Color(0.5f, 0.25f, 1.2f, -1), Color(0.1f, 0.2f, 0.3f, 0.4f), Colors::kRed,
                                         Color(0.999f, 0.001f, 0.5f, 1)};
@@ -276,8 +276,14 @@ TEST(Texture2D, PixelsSetWholeStayBytesUntilReadOrWritten) {
 
     Texture2D written(2, 2);
     written.SetPixels(colours);
-    written.SetPixel(1, 0, Colors::kBlue);
-    reference.SetPixel(1, 0, Colors::kBlue);
+    written.SetPixel(1, 0, Color(0.3f, 0.6f, 0.9f, 0.5f));
+    reference.SetPixel(1, 0, Color(0.3f, 0.6f, 0.9f, 0.5f));
+    EXPECT_NE(written.PackedBytes(), nullptr);
+    EXPECT_EQ(written.GetPixel(1, 0), reference.GetPixel(1, 0));
+    EXPECT_EQ(written.GetPixel(0, 1), reference.GetPixel(0, 1));
+    EXPECT_EQ(written.GetPixels(), reference.GetPixels());
+    written.SetPixel(0, 0, Colors::kWhite);  // now on the colours
+    reference.SetPixel(0, 0, Colors::kWhite);
     EXPECT_EQ(written.GetPixels(), reference.GetPixels());
     written.Fill(Colors::kGreen);
     EXPECT_NE(written.PackedBytes(), nullptr);
