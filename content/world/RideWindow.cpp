@@ -12,6 +12,7 @@
 #include "game/core/LevelManager.h"
 #include "game/player/CharacterControll.h"
 #include "game/ui/UIDialogueHandler.h"
+#include "game/vehicles/MowerRide.h"
 #include "game/world/Crossroad.h"
 
 namespace gr::content::world {
@@ -46,31 +47,6 @@ struct Builder : UIBuilder {
         }
         return root;
     }
-};
-
-// Lends the mower: the booster channel mounts the player, and after the ride's time it is
-// given back, unless the player was already riding when the ride was taken.
-class MowerRide : public Component {
-public:
-    static constexpr float kRideSeconds = 30;
-    Ref<BoolEvent> _booster;
-
-    bool Ride() {
-        CharacterControll* c = CharacterControll::Player();
-        if (!c || c->IsMount || _riding) return false;
-        _riding = true;
-        if (BoolEvent* e = _booster.Get()) e->Raise(true);
-        StartRoutine(GiveBack());
-        return true;
-    }
-
-private:
-    Routine GiveBack() {
-        co_await Seconds(kRideSeconds);
-        _riding = false;
-        if (BoolEvent* e = _booster.Get()) e->Raise(false);
-    }
-    bool _riding = false;
 };
 
 }  // namespace

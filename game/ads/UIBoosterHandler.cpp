@@ -33,10 +33,6 @@ LevelManager* Manager() {
     return world ? world->FindObjectOfType<LevelManager>() : nullptr;
 }
 
-void Raise(const Ref<BoolEvent>& e, bool value) {
-    if (BoolEvent* b = e.Get()) b->Raise(value);
-}
-
 void Show(const Ref<Button>& b, bool shown) {
     if (Button* button = b.Get()) button->node().SetActive(shown);
 }
@@ -98,6 +94,8 @@ void UIBoosterHandler::OnEnable() {
 void UIBoosterHandler::OnDisable() {
     Rewarded::UpdatingState.Remove(_updateId);
     _updateId = 0;
+    // The countdown goes with the panel: its ride ends here, or the mount would stay held.
+    if (_running) Stop();
 }
 
 void UIBoosterHandler::OnAdsUpdate() {
@@ -118,8 +116,10 @@ void UIBoosterHandler::Activate() {
     RunReport::Increment("boosters");
     Show(_buttons[1], false);
     Show(_buttons[0], true);
-    Raise(_boosterEvent, true);
-    StartRoutine(Countdown());
+    _mount.Take(_boosterEvent);
+    // One countdown: a second activation starts the booster's time afresh.
+    if (_countdown) StopRoutine(_countdown);
+    _countdown = StartRoutine(Countdown());
 }
 
 Routine UIBoosterHandler::Countdown() {
@@ -131,10 +131,14 @@ Routine UIBoosterHandler::Countdown() {
         if (!TimersFrozen() && !UILootBoxView::UIEnabled()) _time -= Time::DeltaTime();
         co_await NextFrame();
     }
+    Stop();
+    if (!Rewarded::IsReady()) SlideOut();
+}
+
+void UIBoosterHandler::Stop() {
     _time = 0;
     _running = false;
-    Raise(_boosterEvent, false);
-    if (!Rewarded::IsReady()) SlideOut();
+    _mount.Release();
     Show(_buttons[1], true);
     Show(_buttons[0], false);
 }
@@ -158,8 +162,9 @@ void UIBoosterFree::Start() {
 }
 
 void UIBoosterFree::OnBoosterActivate() {
-    Raise(_boosterEvent, true);
-    StartRoutine(Countdown());
+    _mount.Take(_boosterEvent);
+    if (_countdown) StopRoutine(_countdown);
+    _countdown = StartRoutine(Countdown());
     Show(_buttons[0], true);
     Show(_buttons[1], false);
 }
@@ -169,7 +174,15 @@ Routine UIBoosterFree::Countdown() {
         if (Text* t = _text.Get()) t->text = std::to_string(static_cast<int>(time) + 1);
         co_await NextFrame();
     }
-    Raise(_boosterEvent, false);
+    _mount.Release();
+    Show(_buttons[1], true);
+    Show(_buttons[0], false);
+}
+
+void UIBoosterFree::OnDisable() {
+    // The countdown goes with the panel, and so does its ride.
+    if (!_mount.IsHeld()) return;
+    _mount.Release();
     Show(_buttons[1], true);
     Show(_buttons[0], false);
 }
@@ -203,7 +216,7 @@ void UIBoosterCarHandler::OnReward() {
 Routine UIBoosterCarHandler::Countdown() {
     _running = true;
     isCarEnabled = true;
-    Raise(_boosterEvent, true);
+    _mount.Take(_boosterEvent);
     SlideIn();
     for (_time = _boostTime; _time > 0;) {
         if (Text* t = _text.Get()) t->text = std::to_string(static_cast<int>(_time) + 1);
@@ -219,7 +232,7 @@ void UIBoosterCarHandler::Finish() {
     _time = 0;
     _running = false;
     isCarEnabled = false;
-    Raise(_boosterEvent, false);
+    _mount.Release();
 }
 
 void UIBoosterCarHandler::OnDisable() {

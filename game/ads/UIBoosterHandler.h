@@ -14,6 +14,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "game/core/GameEvent.h"
+#include "game/player/MountHold.h"
 #include "game/ui/UIDialogueHandler.h"
 
 #include <array>
@@ -74,9 +75,12 @@ private:
     void OnAdsUpdate();
     void Activate();
     Routine Countdown();
+    void Stop();
     int _updateId = 0;
     bool _running = false;
     float _time = 0;
+    RoutineHandle _countdown;
+    MountHold _mount;
 };
 
 class UIBoosterFree : public Component {
@@ -88,9 +92,12 @@ public:
 
     void OnBoosterActivate();
     void Start() override;
+    void OnDisable() override;
 
 private:
     Routine Countdown();
+    RoutineHandle _countdown;
+    MountHold _mount;
 };
 
 // The car booster: the player who reaches the car of a booster garage is offered it; watching
@@ -122,6 +129,7 @@ private:
     RoutineHandle lastRoutine;
     bool _running = false;
     float _time = 0;
+    MountHold _mount;
 };
 
 class UITimerHandler : public UISidePanel {

@@ -150,7 +150,8 @@ TEST_F(BoostersTest, TheBoosterRunsThirtySecondsOfUnfrozenPlayAndTheFreeOneKeeps
     EXPECT_EQ(freeLabel->text, "26") << "the free booster counts on (25.5 s left, shown plus one)";
     manager->IsTimersFrozen = false;
     Step(world, 60 * 26);
-    EXPECT_THAT(boosterRec.values, ElementsAre(true, true, false, false));
+    // The two boosters overlapped: the mower was taken once and given back once both had ended.
+    EXPECT_THAT(boosterRec.values, ElementsAre(true, false));
     EXPECT_FALSE(panel->IsRunning());
     EXPECT_TRUE(panel->_buttons[1]->node().ActiveSelf());
 }

@@ -12,6 +12,7 @@
 #include "game/core/Singleton.h"
 #include "game/inventory/UIPetHandler.h"
 #include "game/inventory/UITradeDialogueHandlerV2.h"
+#include "game/player/MountHold.h"
 #include "game/player/Saw.h"
 #include "game/vehicles/Garages.h"
 
@@ -24,6 +25,7 @@ void ResetGameState() {
     Rewarded::ResetForTesting();
     Interstitial::ResetForTesting();
     UIBoosterCarHandler::ResetForTesting();
+    MountHold::ResetForTesting();
     ResetGarageStatics();
     LootBoxField::ResetStatics();
     UITradeSlot::ResetSelectionStatic();
