@@ -10,11 +10,13 @@ void Mesh::Touch() {
         _released = false;
         _heldVertices = _heldTriangles = 0;
     }
+    if (!_making) _maker = nullptr;  // changed by hand: the maker no longer makes this mesh
     ++_version;
 }
 
 void Mesh::SetDeferred(std::function<void(Mesh&)> make, int vertexCount, int triangleCount, const Bounds& bounds) {
     Clear();
+    _maker = make;
     _deferred = std::move(make);
     _heldVertices = vertexCount;
     _heldTriangles = triangleCount;
@@ -27,13 +29,35 @@ void Mesh::MakeDeferred() const {
     Mesh& self = const_cast<Mesh&>(*this);
     const std::uint64_t version = _version;
     self._heldVertices = self._heldTriangles = 0;
+    self._making = true;
     make(self);
+    self._making = false;
     self._version = version;
 }
 
 void Mesh::ReleaseCpuCopyAfterUpload() {
     _releaseAfterUpload = true;
-    if (!Graphics::Backend().IsGpu()) DropCpuCopy();
+    if (!Graphics::Backend().IsGpu()) {
+        DropCpuCopy();
+        _maker = nullptr;  // nothing will ever draw it
+    }
+}
+
+bool Mesh::ReleaseGpuCopy() {
+    if (!_maker || !gpu.data || _deferred) return false;
+    const int vertices = VertexCount(), triangles = TriangleCount();
+    gpu.Reset();
+    std::vector<Vector3>().swap(_positions);
+    std::vector<Vector3>().swap(_normals);
+    std::vector<Color>().swap(_colors);
+    std::vector<Vector2>().swap(_uv);
+    std::vector<Vector2>().swap(_uv2);
+    for (auto& s : _subMeshes) std::vector<std::uint32_t>().swap(s);
+    _released = false;
+    _deferred = _maker;
+    _heldVertices = vertices;
+    _heldTriangles = triangles;
+    return true;
 }
 
 void Mesh::DropCpuCopy() {
@@ -170,6 +194,7 @@ void Mesh::RecalculateNormals() {
 
 void Mesh::Clear() {
     _deferred = nullptr;
+    _maker = nullptr;
     _heldVertices = _heldTriangles = 0;
     _positions.clear();
     _normals.clear();

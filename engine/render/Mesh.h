@@ -87,6 +87,11 @@ public:
     // the arrays does not change the version: the mesh is what it said it was.
     void SetDeferred(std::function<void(Mesh&)> make, int vertexCount, int triangleCount, const Bounds& bounds);
     bool IsDeferred() const { return static_cast<bool>(_deferred); }
+    // A deferred mesh that was drawn can go back to being deferred: the backend's copy is freed
+    // and it is made again when next drawn (a field's detailed grass once the field is left).
+    // False, and nothing done, for a mesh with no GPU copy or not made by SetDeferred (or
+    // changed since); on the null backend the maker goes with the arrays.
+    bool ReleaseGpuCopy();
     bool ReleasesCpuCopy() const { return _releaseAfterUpload; }
     // True while the arrays are gone (see ReleaseCpuCopyAfterUpload).
     bool IsCpuCopyReleased() const { return _released; }
@@ -124,6 +129,8 @@ private:
     bool _releaseAfterUpload = false;
     bool _released = false;
     mutable std::function<void(Mesh&)> _deferred;
+    std::function<void(Mesh&)> _maker;  // what SetDeferred was given, kept to make it again
+    bool _making = false;
     int _heldVertices = 0, _heldTriangles = 0;  // while released or deferred
     std::uint64_t _version = 1;
 };

@@ -17,6 +17,9 @@ void LODHandler::SetLevel(int level) {
         if (!f) f = node().AddComponent<MeshFilter>();
         _meshFilter = f;
     }
+    // Back at reduced detail, the detailed mesh's GPU copy goes (it is made again from the
+    // field's blades if the field comes near again).
+    if (_level == 0 && level == 1 && _LODs[0]) _LODs[0]->ReleaseGpuCopy();
     _level = level;
     _meshFilter->SetMesh(_LODs[level]);
 }

@@ -192,6 +192,43 @@ TEST_F(GlRender, APictureOnlyOnTheGpuReadsBackAndTakesChanges) {
     EXPECT_EQ(picture->GetPixels(), expected);
 }
 
+// A deferred mesh is made at its first draw and lets its arrays go; sent back to deferred, its
+// GPU copy goes and it is made again, the same, when drawn again. A mesh changed by hand stays.
+TEST_F(GlRender, ADeferredMeshIsMadeWhenDrawnAndAgainAfterItsGpuCopyWent) {
+    World world;
+    auto target = RenderTexture::Create(32, 32);
+    MakeCamera(world, target);
+    auto* quad = MakeQuad(world, {0, 0, 5}, Colors::kWhite, 3);
+    const MeshPtr shape = quad->GetComponent<MeshFilter>()->mesh;
+    auto mesh = Mesh::Create("deferred");
+    int made = 0;
+    mesh->SetDeferred(
+        [&made, shape](Mesh& m) {
+            ++made;
+            m.SetVertices(shape->Vertices());
+            m.SetUV(shape->UV());
+            m.SetTriangles(shape->GetTriangles());
+        },
+        shape->VertexCount(), shape->TriangleCount(), shape->GetBounds());
+    mesh->ReleaseCpuCopyAfterUpload();
+    quad->GetComponent<MeshFilter>()->mesh = mesh;
+    EXPECT_FALSE(mesh->ReleaseGpuCopy()) << "never drawn";
+    test::Step(world);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(mesh->IsCpuCopyReleased());
+    ExpectNear(target->GetPixel(16, 16), Colors::kWhite);
+    EXPECT_TRUE(mesh->ReleaseGpuCopy());
+    EXPECT_TRUE(mesh->IsDeferred());
+    EXPECT_EQ(mesh->VertexCount(), shape->VertexCount());
+    test::Step(world);
+    EXPECT_EQ(made, 2);
+    ExpectNear(target->GetPixel(16, 16), Colors::kWhite);
+    EXPECT_EQ(Graphics::LastFrameStats().triangles, 2);
+
+    mesh->SetVertices(shape->Vertices());  // by hand: the maker no longer makes this mesh
+    EXPECT_FALSE(mesh->ReleaseGpuCopy());
+}
+
 TEST_F(GlRender, PostRenderHookAndRenderImageRunAfterTheCameraDrew) {
     World world;
     auto target = RenderTexture::Create(16, 16);

@@ -228,6 +228,8 @@ TEST(Mesh, DeferredArraysAreMadeOnFirstUseOnly) {
     never->ReleaseCpuCopyAfterUpload();  // the null backend draws nothing
     EXPECT_TRUE(never->Vertices().empty());
     EXPECT_EQ(never->VertexCount(), box->VertexCount());
+    EXPECT_FALSE(never->ReleaseGpuCopy()) << "nothing to make again where nothing draws";
+    EXPECT_TRUE(never->Vertices().empty());
     EXPECT_EQ(made, 2);
 }
 
