@@ -89,6 +89,10 @@ bool InsideShape(FieldShape s, float u, float v) {
             return q * q * q - hx * hx * hy * hy * hy <= 0.0f;
         }
         case FieldShape::Star: {
+            // The radius swings between 0.62 - 0.3 and 0.62 + 0.3 (float sums are monotonic):
+            // outside that ring the angle cannot change the answer.
+            if (r <= 0.62f - 0.3f) return true;
+            if (r > 0.62f + 0.3f) return false;
             const float k = 0.62f + 0.3f * std::cos(5.0f * (angle() - Math::kPi / 2));
             return r <= k;
         }
@@ -96,7 +100,10 @@ bool InsideShape(FieldShape s, float u, float v) {
             const float ax = std::fabs(x), ay = std::fabs(y);
             return ay <= 0.8f && ax * 0.866f + ay * 0.5f <= 0.8f;
         }
-        case FieldShape::Flower: return r <= 0.7f + 0.2f * std::cos(6.0f * angle());
+        case FieldShape::Flower:
+            if (r <= 0.7f - 0.2f) return true;
+            if (r > 0.7f + 0.2f) return false;
+            return r <= 0.7f + 0.2f * std::cos(6.0f * angle());
         case FieldShape::Diamond: return std::fabs(x) + std::fabs(y) <= 0.95f;
     }
     return false;
