@@ -25,6 +25,7 @@
 #include "engine/scene/Template.h"
 #include "engine/scene/Time.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,19 +94,21 @@ public:
     void Destroy(Object* object, float delaySeconds);
 
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
-        for (T* t : ComponentsOfType<T>()) {
-            if (t->IsDestroyed()) continue;
-            if (!includeInactive && !t->GetNode()->ActiveInHierarchy()) continue;
-            return t;
+        for (const auto& e : ComponentsOfType<T>()) {
+            const Component* c = e.component.Get();
+            if (!c) continue;
+            if (!includeInactive && !c->GetNode()->ActiveInHierarchy()) continue;
+            return e.object;
         }
         return nullptr;
     }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (T* t : ComponentsOfType<T>()) {
-            if (t->IsDestroyed()) continue;
-            if (!includeInactive && !t->GetNode()->ActiveInHierarchy()) continue;
-            out.push_back(t);
+        for (const auto& e : ComponentsOfType<T>()) {
+            const Component* c = e.component.Get();
+            if (!c) continue;
+            if (!includeInactive && !c->GetNode()->ActiveInHierarchy()) continue;
+            out.push_back(e.object);
         }
         return out;
     }
@@ -239,28 +242,41 @@ private:
     };
     std::vector<Delayed> _delayed;
 
-    // Every component of class T (or derived from it) in creation order, destroyed ones still
-    // included until they are freed. The lists are made again only after components were
-    // registered or freed, so the searches above cost a short list instead of a type test of
-    // every component of the world.
-    template <class T> const std::vector<T*>& ComponentsOfType() const {
+    // Every component of class T (or derived from it) in creation order; one destroyed reads as
+    // an empty Ref. A list takes in the components registered since it was last read (the
+    // last ones of _components, whose serials grow) and drops the freed ones after a free, so
+    // the searches above cost a short list instead of a type test of every component of the
+    // world.
+    template <class T> struct TypedComponent {
+        T* object;
+        Ref<Component> component;
+    };
+    template <class T> const std::vector<TypedComponent<T>>& ComponentsOfType() const {
         struct Cache {
-            std::uint64_t world = 0, version = 0;
-            std::vector<T*> list;
+            std::uint64_t world = 0, frees = 0, lastSerial = 0;
+            std::vector<TypedComponent<T>> list;
         };
         static thread_local Cache cache;
-        if (cache.world != _id || cache.version != _componentsVersion) {
+        if (cache.world != _id) {
             cache.world = _id;
-            cache.version = _componentsVersion;
+            cache.frees = _componentFrees;
+            cache.lastSerial = 0;
             cache.list.clear();
-            for (Component* c : _components)
-                if (auto* t = dynamic_cast<T*>(c)) cache.list.push_back(t);
         }
+        if (cache.frees != _componentFrees) {
+            cache.frees = _componentFrees;
+            std::erase_if(cache.list, [](const TypedComponent<T>& e) { return !e.component; });
+        }
+        std::size_t from = _components.size();
+        while (from > 0 && _components[from - 1]->_serial > cache.lastSerial) --from;
+        for (std::size_t i = from; i < _components.size(); ++i)
+            if (auto* t = dynamic_cast<T*>(_components[i])) cache.list.push_back({t, Ref<Component>(_components[i])});
+        if (!_components.empty()) cache.lastSerial = std::max(cache.lastSerial, _components.back()->_serial);
         return cache.list;
     }
     const std::uint64_t _id = NextWorldId();  // unique for the process's lifetime
     static std::uint64_t NextWorldId();
-    std::uint64_t _componentsVersion = 1;  // changes whenever _components does
+    std::uint64_t _componentFrees = 0;  // passes of FreeDestroyed that took components out
 
     std::uint64_t _nextSerial = 1;
     bool _quitting = false;

@@ -30,7 +30,6 @@ void World::RegisterComponent(Component* c) {
     c->_serial = _nextSerial++;
     c->_order = c->ExecutionOrder();
     _components.push_back(c);
-    ++_componentsVersion;
     if (c->_ticks) _pendingTick.push_back(c);
 }
 
@@ -208,7 +207,7 @@ void World::FreeDestroyed() {
     _anyDead = false;
     auto dead = [](const Component* c) { return c->IsDestroyed(); };
     std::erase_if(_components, dead);
-    ++_componentsVersion;
+    ++_componentFrees;
     std::erase_if(_fixedUpdates, dead);
     std::erase_if(_updates, dead);
     std::erase_if(_lateUpdates, dead);
