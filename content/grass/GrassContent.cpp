@@ -144,24 +144,29 @@ void BuildFence(World& world, Node* sector, const std::string& name, float z, co
 
 void BuildProps(World& world, WorldContent& c) {
     const GrassMaterials& m = c.materials;
-    auto bush = MakeTemplate(world, "Bush", [m](Node& root) {
+    // Every instance of a prop shows the same meshes: they are made once, with the template.
+    const MeshPtr leaves = Primitives::Sphere(0.9f, 16, 10), leaves2 = Primitives::Sphere(0.6f, 14, 8);
+    auto bush = MakeTemplate(world, "Bush", [m, leaves, leaves2](Node& root) {
         World& w = root.GetWorld();
-        Visual(w, &root, "Leaves", Primitives::Sphere(0.9f, 16, 10), m.leaf, Vector3(0, 0.7f, 0));
-        Visual(w, &root, "Leaves2", Primitives::Sphere(0.6f, 14, 8), m.leaf, Vector3(0.7f, 0.5f, 0.3f));
+        Visual(w, &root, "Leaves", leaves, m.leaf, Vector3(0, 0.7f, 0));
+        Visual(w, &root, "Leaves2", leaves2, m.leaf, Vector3(0.7f, 0.5f, 0.3f));
     });
-    auto tree = MakeTemplate(world, "Tree", [m](Node& root) {
+    const MeshPtr trunk = Primitives::Cylinder(0.22f, 2.0f, 10), crown = Primitives::Sphere(1.5f, 16, 12);
+    auto tree = MakeTemplate(world, "Tree", [m, trunk, crown](Node& root) {
         World& w = root.GetWorld();
-        Visual(w, &root, "Trunk", Primitives::Cylinder(0.22f, 2.0f, 10), m.bark, Vector3(0, 1.0f, 0));
-        Visual(w, &root, "Crown", Primitives::Sphere(1.5f, 16, 12), m.leaf, Vector3(0, 2.8f, 0));
+        Visual(w, &root, "Trunk", trunk, m.bark, Vector3(0, 1.0f, 0));
+        Visual(w, &root, "Crown", crown, m.leaf, Vector3(0, 2.8f, 0));
     });
-    auto rock = MakeTemplate(world, "Rock", [m](Node& root) {
-        Visual(root.GetWorld(), &root, "Stone", Primitives::Sphere(0.6f, 10, 6), m.stone, Vector3(0, 0.2f, 0), Vector3(0, 0, 12));
+    const MeshPtr stone = Primitives::Sphere(0.6f, 10, 6);
+    auto rock = MakeTemplate(world, "Rock", [m, stone](Node& root) {
+        Visual(root.GetWorld(), &root, "Stone", stone, m.stone, Vector3(0, 0.2f, 0), Vector3(0, 0, 12));
     });
-    auto flowers = MakeTemplate(world, "Flowers", [m](Node& root) {
+    const MeshPtr bloom = Primitives::Sphere(0.18f, 8, 6);
+    auto flowers = MakeTemplate(world, "Flowers", [m, bloom](Node& root) {
         World& w = root.GetWorld();
         for (int i = 0; i < 5; ++i) {
             const float a = i * 1.256f;
-            Visual(w, &root, "Bloom", Primitives::Sphere(0.18f, 8, 6), m.flower, Vector3(std::cos(a) * 0.5f, 0.25f, std::sin(a) * 0.5f));
+            Visual(w, &root, "Bloom", bloom, m.flower, Vector3(std::cos(a) * 0.5f, 0.25f, std::sin(a) * 0.5f));
         }
     });
     c.props = {Ref<Template>(bush), Ref<Template>(tree), Ref<Template>(rock), Ref<Template>(flowers)};
