@@ -164,6 +164,11 @@ Color Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    if (!_packed && _pixels.empty() && !_whiteMask && !_gpuOnly && _format == TextureFormat::RGBA8) {
+        // A fresh texture drawn pixel by pixel starts as bytes: transparent black is all zeros.
+        _bytes.assign(static_cast<std::size_t>(_width) * _height * 4, 0);
+        _packed = true;
+    }
     if (_packed) {
         // Bytes stay bytes: a texture drawn but never read as colours keeps a quarter of them.
         Pack(static_cast<std::size_t>(y) * _width + x, c);

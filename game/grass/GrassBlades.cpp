@@ -24,10 +24,12 @@ bool KeepInReducedMesh(float distance) {
 
 void PlaceGrassBlades(FieldParams& params, const BladeSettings& s, Random& random, BladeField& out) {
     out.blades.clear();
+    out.flags.clear();
     out.reducedCount = 0;
     constexpr int N = FieldParams::TEXTURE_SIZE;
     constexpr float L = FieldParams::MAX_FIELD_LENGTH;
     out.blades.reserve(FieldParams::kCellCount - 1);
+    out.flags.reserve(FieldParams::kCellCount - 1);
     const float d = params.GrassDensity();
     const Vector3 origin = params.GrassTransform() ? params.GrassTransform()->Position() : Vector3(0);
     const Vector3 farCorner(L, 0, L);
@@ -59,9 +61,10 @@ void PlaceGrassBlades(FieldParams& params, const BladeSettings& s, Random& rando
             const float h = random.Range(-s.heightRandom, s.heightRandom);
             const Vector3 tip = base + tilt + lean + Vector3(0, s.grassHeight + h, 0);
             const bool reduced = KeepInReducedMesh(Math::Distance(farCorner, base));
-            const Blade& b = out.blades.emplace_back(Blade{base, tip, S, alpha, reduced});
-            const Vector3 left = b.base - Vector3(b.halfWidth, 0, 0);
-            const Vector3 right = b.base + Vector3(b.halfWidth, 0, 0);
+            const Blade& b = out.blades.emplace_back(Blade{base.x, base.z, tip, S});
+            out.flags.push_back(static_cast<std::uint8_t>((alpha == 1.0f ? 1 : 0) | (reduced ? 2 : 0)));
+            const Vector3 left = b.Base() - Vector3(b.halfWidth, 0, 0);
+            const Vector3 right = b.Base() + Vector3(b.halfWidth, 0, 0);
             const Vector3 back = left + Vector3(0, 0, 2 * b.halfWidth);
             grow(fullMin, fullMax, out.blades.size() == 1, left);
             grow(fullMin, fullMax, false, tip);
@@ -90,13 +93,16 @@ void MakeGrassMesh(const BladeField& field, bool reduced, GrassMeshData& out) {
     out.normals.reserve(n);
     out.triangles.reserve(static_cast<std::size_t>(field.TriangleCount(reduced)) * 3);
     const Vector3 up(0, 1, 0);
-    for (const Blade& b : field.blades) {
-        if (reduced && !b.reduced) continue;
-        const Vector3 left = b.base - Vector3(b.halfWidth, 0, 0);
-        const Vector3 right = b.base + Vector3(b.halfWidth, 0, 0);
+    for (std::size_t i = 0; i < field.blades.size(); ++i) {
+        const Blade& b = field.blades[i];
+        const std::uint8_t flags = field.flags[i];
+        if (reduced && !(flags & 2)) continue;
+        const Vector3 base = b.Base();
+        const Vector3 left = base - Vector3(b.halfWidth, 0, 0);
+        const Vector3 right = base + Vector3(b.halfWidth, 0, 0);
         const Vector3 back = left + Vector3(0, 0, 2 * b.halfWidth);
-        const Vector2 uv(b.base.x / L, b.base.z / L);
-        const Vector4 color(1, 1, 1, b.alpha);
+        const Vector2 uv(base.x / L, base.z / L);
+        const Vector4 color(1, 1, 1, (flags & 1) ? 1.0f : 0.0f);
         const auto k = static_cast<std::uint32_t>(out.vertices.size());
         if (reduced) {
             for (const Vector3& v : {b.tip, right, back}) {

@@ -33,17 +33,19 @@ struct BladeSettings {
 
 // One blade as it was placed: its vertices are made of these.
 struct Blade {
-    Vector3 base;
+    float baseX, baseZ;  // the base stands on the ground (y = 0)
     Vector3 tip;
     float halfWidth;
-    float alpha;  // 0 where the shape's mask has no grass around the blade
-    bool reduced;  // also in the reduced mesh
+    Vector3 Base() const { return Vector3(baseX, 0.0f, baseZ); }
 };
 
 // Every blade of a field, and what its two meshes will be, before any vertex is made: a field's
 // meshes are made from this when first drawn.
 struct BladeField {
     std::vector<Blade> blades;
+    // Per blade: bit 0 set where the shape's mask has grass around it (alpha 1, else 0), bit 1
+    // where it is also in the reduced mesh.
+    std::vector<std::uint8_t> flags;
     int reducedCount = 0;
     Bounds fullBounds, reducedBounds;  // of the vertices each mesh will have
     int VertexCount(bool reduced) const { return reduced ? 3 * reducedCount : 4 * static_cast<int>(blades.size()); }

@@ -292,6 +292,12 @@ TEST(Texture2D, PixelsSetWholeStayBytesUntilReadOrWritten) {
     EXPECT_EQ(written.GetPixel(1, 1), Colors::kGreen);
     EXPECT_TRUE(written.IsUniform());
 
+    Texture2D drawn(2, 2);  // drawn pixel by pixel from fresh: bytes, the rest transparent black
+    drawn.SetPixel(1, 1, Colors::kRed);
+    EXPECT_NE(drawn.PackedBytes(), nullptr);
+    EXPECT_EQ(drawn.GetPixel(0, 0), Colors::kClear);
+    EXPECT_EQ(drawn.GetPixel(1, 1), Colors::kRed);
+
     Texture2D wide(2, 1, TextureFormat::RGBAFloat);
     wide.SetPixels({Color(2, -1, 0.123f, 1), Colors::kWhite});
     EXPECT_EQ(wide.PackedBytes(), nullptr);
