@@ -57,11 +57,35 @@ Matrix4 Camera::ProjectionMatrix() const {
     return glm::perspectiveLH_NO(fieldOfView * Math::kDeg2Rad, Aspect(), n, f);
 }
 
-Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    const Vector4 viewPos = ViewMatrix() * Vector4(world, 1.0f);
-    const Vector4 clip = ProjectionMatrix() * viewPos;
+Vector3 Camera::ScreenMapping::WorldToViewportPoint(const Vector3& world) const {
+    const Vector4 viewPos = view * Vector4(world, 1.0f);
+    const Vector4 clip = projection * viewPos;
     const float w = std::abs(clip.w) < 1e-12f ? 1e-12f : clip.w;
     return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, viewPos.z);
+}
+
+Vector3 Camera::ScreenMapping::WorldToScreenPoint(const Vector3& world) const {
+    const Vector3 v = WorldToViewportPoint(world);
+    return Vector3(originX + v.x * width, originY + v.y * height, v.z);
+}
+
+Camera::ScreenMapping Camera::GetScreenMapping() const {
+    ScreenMapping m;
+    m.view = ViewMatrix();
+    m.projection = ProjectionMatrix();
+    const auto screen = GetWorld().GetInput().screenSize;
+    m.originX = targetTexture ? 0.0f : rect.x * screen.x;
+    m.originY = targetTexture ? 0.0f : rect.y * screen.y;
+    m.width = static_cast<float>(PixelWidth());
+    m.height = static_cast<float>(PixelHeight());
+    return m;
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+    ScreenMapping m;
+    m.view = ViewMatrix();
+    m.projection = ProjectionMatrix();
+    return m.WorldToViewportPoint(world);
 }
 
 Vector3 Camera::ViewportToScreenPoint(const Vector3& v) const {

@@ -51,6 +51,15 @@ public:
 
     Vector3 WorldToScreenPoint(const Vector3& world) const;
     Vector3 WorldToViewportPoint(const Vector3& world) const;
+    // The same two for many points while the camera and the screen stay as they are: the
+    // matrices and the viewport are worked out once (the points come out exactly the same).
+    struct ScreenMapping {
+        Matrix4 view{1}, projection{1};
+        float originX = 0, originY = 0, width = 1, height = 1;
+        Vector3 WorldToViewportPoint(const Vector3& world) const;
+        Vector3 WorldToScreenPoint(const Vector3& world) const;
+    };
+    ScreenMapping GetScreenMapping() const;
     Vector3 ScreenToWorldPoint(const Vector3& screen) const;
     Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
     Vector3 ScreenToViewportPoint(const Vector3& screen) const;

@@ -19,7 +19,11 @@ void GrassScrapsRemove::Start() {
 }
 
 bool GrassScrapsRemove::IsOffScreen(const Camera& camera, const Vector3& world) const {
-    const Vector3 s = camera.WorldToScreenPoint(world);
+    return IsOffScreen(camera.GetScreenMapping(), world);
+}
+
+bool GrassScrapsRemove::IsOffScreen(const Camera::ScreenMapping& screen, const Vector3& world) const {
+    const Vector3 s = screen.WorldToScreenPoint(world);
     if (!(s.z > 0.0f)) return true;
     return !(s.x >= _screenRect.x && s.x <= _screenRect.x + _screenRect.width && s.y >= _screenRect.y &&
              s.y <= _screenRect.y + _screenRect.height);
@@ -33,18 +37,20 @@ void GrassScrapsRemove::Tick(const Camera& camera) {
     FieldData* field = _fieldData.Get();
     if (!field) return;
     FieldParams& params = field->Params;
+    // The camera stays where it is during the tick: its mapping is worked out once.
+    const Camera::ScreenMapping screen = camera.GetScreenMapping();
     // At most one patch a frame. GetScrapsIndices takes the visited cells out of the candidates,
     // so the walk stops right after calling it.
     for (std::size_t i = 0; i < params.potentialScrapsList.size(); ++i) {
         const int candidate = params.potentialScrapsList[i];
-        if (!IsOffScreen(camera, params.GetPosition(candidate))) continue;
+        if (!IsOffScreen(screen, params.GetPosition(candidate))) continue;
         const std::vector<int>& patch = params.GetScrapsIndices(candidate, _isScrapsCount);
         _indicesList.insert(_indicesList.end(), patch.begin(), patch.end());
         break;
     }
     for (std::size_t i = _indicesList.size(); i-- > 0;) {
         const int index = _indicesList[i];
-        if (!IsOffScreen(camera, params.GetPosition(index))) continue;
+        if (!IsOffScreen(screen, params.GetPosition(index))) continue;
         _indicesList.erase(_indicesList.begin() + static_cast<std::ptrdiff_t>(i));
         params.grassColors[index].w = 0.0f;
     }

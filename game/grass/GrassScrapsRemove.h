@@ -4,6 +4,7 @@
 // cut on the first frame it is off screen, so the player never sees grass vanish.
 #include "engine/core/Math.h"
 #include "engine/core/Rect.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
@@ -27,6 +28,7 @@ public:
 
     // A point behind the camera counts as off screen.
     bool IsOffScreen(const Camera& camera, const Vector3& world) const;
+    bool IsOffScreen(const Camera::ScreenMapping& screen, const Vector3& world) const;
     // One frame's work with this camera (the frame tick uses the main camera).
     void Tick(const Camera& camera);
 

@@ -375,6 +375,13 @@ TEST_P(CameraMath, ScreenPointsRoundTripAndPlanesFaceInward) {
     EXPECT_NEAR(centre.x, 270, 1e-2);
     EXPECT_NEAR(centre.y, 480, 1e-2);
     EXPECT_LE(cam->WorldToScreenPoint(n->Position() - n->Forward() * 3.0f).z, 0);
+    // Worked out once for many points, the mapping gives the very same points, also for a
+    // camera drawing into part of the screen.
+    for (const Vector3& p : {ahead, n->Position() - n->Forward() * 3.0f})
+        EXPECT_EQ(cam->GetScreenMapping().WorldToScreenPoint(p), cam->WorldToScreenPoint(p));
+    cam->rect = Rect(0.25f, 0.1f, 0.5f, 0.5f);
+    EXPECT_EQ(cam->GetScreenMapping().WorldToScreenPoint(ahead), cam->WorldToScreenPoint(ahead));
+    cam->rect = Rect(0, 0, 1, 1);
     const Vector3 vp = cam->ViewportToWorldPoint({0.5f, 0.5f, 7.0f});
     EXPECT_NEAR(Math::Distance(vp, n->Position() + n->Forward() * 7.0f), 0, 1e-3);
 
