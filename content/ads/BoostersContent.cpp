@@ -179,17 +179,18 @@ UIBoosterCarHandler* BuildCarPanel(Builder& b, Node* canvas) {
 
 // The pet-energy badge: the equipped pet's picture and the seconds of energy it has left.
 UITimerHandler* BuildEnergyBadge(Builder& b, Node* canvas) {
-    auto* rt = b.Rect(Place(b, canvas, "EnergyBadgePlace", kEnergyBadgeY), "EnergyBadge", Vector2(1, 0.5f), Vector2(196, 110), Vector2(-10, 0), Vector2(1, 0.5f));
+    // 186 wide: before its first showing it waits 200 to the right of its shown place at -10,
+    // that is 190 past the edge, so anything wider left a sliver of the pill on the screen.
+    auto* rt = b.Rect(Place(b, canvas, "EnergyBadgePlace", kEnergyBadgeY), "EnergyBadge", Vector2(1, 0.5f), Vector2(186, 110), Vector2(-10, 0), Vector2(1, 0.5f));
     auto* badge = rt->node().AddComponent<UITimerHandler>();
     badge->_rect = Ref<RectTransform>(rt);
     b.Img(b.Fill(&rt->node(), "Face"), b.s.panel, Palette::kPill, true);
-    // Under 200 wide: hidden 200 to the right, it is wholly off the screen.
-    auto* ring = b.Rect(&rt->node(), "IconRing", Vector2(0, 0.5f), Vector2(84, 84), Vector2(50, 0));
+    auto* ring = b.Rect(&rt->node(), "IconRing", Vector2(0, 0.5f), Vector2(84, 84), Vector2(46, 0));
     b.Img(ring, b.s.circle, Colors::FromHex(0xFFFFFF, 0.95f));
     auto* icon = b.Img(b.Rect(&ring->node(), "Icon", Vector2(0.5f), Vector2(64, 64)), b.s.paw, Palette::kOrange);
     icon->preserveAspect = true;
     badge->_icon = Ref<Image>(icon);
-    auto* seconds = b.Title(b.Rect(&rt->node(), "Seconds", Vector2(1, 0.5f), Vector2(100, 80), Vector2(-56, 0)), "0", 44, Palette::kOutline);
+    auto* seconds = b.Title(b.Rect(&rt->node(), "Seconds", Vector2(1, 0.5f), Vector2(100, 80), Vector2(-50, 0)), "0", 44, Palette::kOutline);
     badge->_text = Ref<Text>(seconds);
     return badge;
 }

@@ -58,11 +58,14 @@ TEST_P(PlayScreen, TheSidePanelsAndTheButtonsBesideThemDoNotOverlap) {
     world->GetInput().screenSize = screen;
     ASSERT_TRUE(world->LoadScene("game"));
     Step(*world, 2);
-    // Hidden, a side panel is wholly off the screen's edge; then measured where it stands shown.
+    // Hidden, a side panel is wholly off the screen's edge, both where it waits before it was
+    // ever shown and where it slides out to; then measured where it stands shown.
     for (const char* name : {"BoosterPanel", "CarBoosterPanel", "EnergyBadge"}) {
         Node* n = world->FindNode(name, true);
         ASSERT_TRUE(n) << name;
         auto* rt = n->GetComponent<RectTransform>();
+        ASSERT_TRUE(n->GetComponent<UISidePanel>()->IsHidden()) << name;
+        EXPECT_GE(Covered(*n).x, static_cast<float>(screen.x) - 0.5f) << name << " shows a sliver before it was shown";
         rt->anchoredPosition = Vector2(200, 0);
         EXPECT_GE(Covered(*n).x, static_cast<float>(screen.x) - 0.5f) << name << " shows a sliver while hidden";
         rt->anchoredPosition = n->GetComponent<UISidePanel>()->_zeroPosition;
