@@ -106,8 +106,15 @@ void UIInventoryHandler::OnDisable() {
     if (LevelManager* m = Manager()) m->AutoSave();
 }
 
+void UIInventoryHandler::ShowName(const InventoryItem* item) {
+    Text* t = _Name.Get();
+    if (!t) return;
+    t->text = item ? item->Name : "";
+    if (Node* plate = t->node().Parent()) plate->SetActive(!t->text.empty());
+}
+
 void UIInventoryHandler::SetCurrentItem(InventoryItem* item) {
-    if (Text* t = _Name.Get()) t->text = item ? item->Name : "";
+    ShowName(item);
     _backgroundIndex = item ? static_cast<int>(item->RarityLevel) : 0;
     for (int i = 0; i < static_cast<int>(_backgrounds.size()); ++i) Tint(i, i == _backgroundIndex ? 1.0f : 0.0f);
     if (DataAssetEvent* e = _changePreviewItem.Get()) e->Raise(item);
@@ -292,7 +299,7 @@ void UIInventoryHandler::OnClick(int index, bool force) {
     InventoryItem* item = _itemList[index].Get();
     StopRoutine(_background);
     _background = StartRoutine(ChangeBackground(item ? static_cast<int>(item->RarityLevel) : 0));
-    if (Text* t = _Name.Get()) t->text = item ? item->Name : "";
+    ShowName(item);
     if (DataAssetEvent* e = _changePreviewItem.Get()) e->Raise(item);
     Node* clicked = _buttonsList[index].Get();
     MoveFrameTo(clicked);
@@ -320,7 +327,7 @@ void UIPetsHandler::OnClick(int index, bool force) {
     InventoryItem* item = _itemList[index].Get();
     StopRoutine(_background);
     _background = StartRoutine(ChangeBackground(item ? static_cast<int>(item->RarityLevel) : 0));
-    if (Text* t = _Name.Get()) t->text = item ? item->Name : "";
+    ShowName(item);
     if (DataAssetEvent* e = _changePreviewItem.Get()) e->Raise(item);
     ItemInventory* holder = Holder();
     if (!item || !holder || !holder->IsItemOwned(item)) return;

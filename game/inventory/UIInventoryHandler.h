@@ -97,6 +97,9 @@ protected:
     Routine LoadItems();
     Routine ScaleButton(Ref<Node> button, float target);
     Routine ChangeBackground(int rarity);
+    // The stage's name plate: the item's name, and no empty plate for an item without one (the
+    // no-outfit entry).
+    void ShowName(const InventoryItem* item);
     UITruckSlotHandler* SlotOf(int index) const;
     // Background `i` at opacity `a`.
     void Tint(int i, float a);

@@ -62,6 +62,24 @@ TEST_F(InventoryScreenTest, OpeningAndSwitchingTabsNeverChangesWhatIsEquipped) {
     EXPECT_EQ(Handler()->Items()[Handler()->SelectedIndex()].Get(), defaultSaw);
 }
 
+TEST_F(InventoryScreenTest, TheNamePlateShowsOnlyForAnItemWithAName) {
+    character->Inventory.Get()->ChangeItem(nullptr);
+    Open();
+    // The no-outfit entry is selected: it has no name, and no empty plate stands on the stage.
+    Node* plate = window->Find("Stage/Info");
+    ASSERT_TRUE(plate);
+    ASSERT_EQ(Handler()->Items()[Handler()->SelectedIndex()].Get(), nullptr);
+    EXPECT_FALSE(plate->ActiveSelf());
+    // The equipped saw has its name on the plate; back on the outfits, the plate goes again.
+    selector->OnTabSelected(2);
+    Settle();
+    EXPECT_TRUE(plate->ActiveSelf());
+    EXPECT_EQ(plate->GetComponentInChildren<Text>()->text, defaultSaw->Name);
+    selector->OnTabSelected(0);
+    Settle();
+    EXPECT_FALSE(plate->ActiveSelf());
+}
+
 TEST_F(InventoryScreenTest, BuysWithEachCurrencyAndRefusesWhenShort) {
     struct Case {
         CollectableType currency;
