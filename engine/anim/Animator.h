@@ -271,6 +271,11 @@ private:
 
     // IK
     std::array<Goal, 4> _goals;
+    // Where this node's IK receivers sit in its component list, found again only once the
+    // world registered a component or this node's list changed length.
+    std::vector<std::size_t> _ikReceivers;
+    std::uint64_t _ikScanRegistered = ~std::uint64_t(0);
+    std::size_t _ikScanCount = 0;
     std::array<Limb, 4> _limbs;
     Ref<Node> _hips, _spine, _head;
     Vector3 _lookAtPosition{0};

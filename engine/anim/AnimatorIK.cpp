@@ -5,6 +5,7 @@
 
 #include "engine/anim/IKSolver.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/World.h"
 
 namespace gr {
 
@@ -41,9 +42,18 @@ void Animator::RestoreIK() {
 }
 
 void Animator::RunIK() {
+    const auto& comps = GetNode()->Components();
+    const std::uint64_t registered = GetWorld().RegisteredComponents();
+    if (registered != _ikScanRegistered || comps.size() != _ikScanCount) {
+        _ikScanRegistered = registered;
+        _ikScanCount = comps.size();
+        _ikReceivers.clear();
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (dynamic_cast<AnimatorIKReceiver*>(comps[i].get())) _ikReceivers.push_back(i);
+    }
     bool any = false;
-    for (auto& comp : GetNode()->Components())
-        if (dynamic_cast<AnimatorIKReceiver*>(comp.get()) && !comp->IsDestroyed()) { any = true; break; }
+    for (std::size_t i : _ikReceivers)
+        if (!comps[i]->IsDestroyed()) { any = true; break; }
     if (!any) return;
 
     // Goals start each pass where the limbs are, with no weight.
