@@ -27,7 +27,7 @@ void RegisterContent() {
     // locations, fog and lighting.
     const EmbeddedFile* common = Embedded::Find("shaders/include/common.glsl");
     Shader::SetPrelude(common ? std::string(common->data, common->size) : std::string());
-    Scene::Register("game", BuildGameScene);
+    Scene::Register("game", [](Scene& scene) { BuildGameScene(scene); });
     Scene::Register("services-showcase", BuildServicesShowcase);
     grass::RegisterFieldsScene();
     Scene::Register("ui-showcase", BuildUIShowcase);

@@ -56,7 +56,7 @@ bool LoadGameAssets(World& world) {
     return pets::LoadPetAssets(world);
 }
 
-void BuildGameScene(Scene& scene) {
+void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     World& world = scene.GetWorld();
     const LevelDesign* design = world.Assets().Find<LevelDesign>(LevelDesign::kAssetName);
     if (!design) {
@@ -85,7 +85,7 @@ void BuildGameScene(Scene& scene) {
     vehicles::AddTruck(world);
     pets::AddPets(world);
     hud::BuildHud(world);
-    world::AddWorldLife(world, playerNodes.character);
+    world::AddWorldLife(world, playerNodes.character, options.worldLife);
     ads::AddAdsAndAnalytics(world);
     props::AddShopAndOffers(world);
     inventory::AddInventory(world);

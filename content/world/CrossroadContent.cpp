@@ -106,7 +106,7 @@ int CrossroadOrdinal(int gameFieldIndex, int every) {
 
 bool IsShopCrossroad(int gameFieldIndex, int every) { return CrossroadOrdinal(gameFieldIndex, every) % 2 == 0; }
 
-void AddCrossroad(World& world) {
+void AddCrossroad(World& world, bool scenes) {
     auto* placed = world.Assets().Find<Vector3Event>(channels::kCrossroadReplace);
     auto* fieldCompleted = world.Assets().Find<IntEvent>(channels::kFieldCompleted);
     auto* movedOn = world.Assets().Find<VoidEvent>(channels::kMovingToNextLevel);
@@ -168,6 +168,10 @@ void AddCrossroad(World& world) {
             else c->HayTruckReplace(p);
         });
 
+        if (!scenes) {
+            piece->SetActive(false);
+            return;
+        }
         auto* trafic = root.AddComponent<CrossroadTrafic>();
         trafic->actionPreset = Ref<CrossroadActionPreset>(presets);
         trafic->passersSettings = {{Ref<Vector3Event>(redCarScene), Ref<Node>(carStart)}, {Ref<Vector3Event>(ladyScene), Ref<Node>(ladyStart)}};
@@ -183,6 +187,7 @@ void AddCrossroad(World& world) {
         Listen<VoidListener>(root, plateOn, [greeterCloud]() { if (auto* c = greeterCloud.Get()) c->PopUp(); });
         piece->SetActive(false);
     });
+    if (!scenes) return;
 
     // The red car comes down the side road toward the player (-z).
     world.Construct("RedCar", [&](Node& root) {

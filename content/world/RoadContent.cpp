@@ -161,13 +161,15 @@ Node* Car(World& w, Node& parent, const char* name, const CarLook& look, bool bo
     return root;
 }
 
+Node* MainCameraNode(World& world) {
+    if (Camera* c = Camera::Main()) return c->GetNode();
+    return world.FindNode("Main Camera");
+}
+
 }  // namespace
 
-void AddRoadTraffic(World& world) {
-    Node* cameraNode = nullptr;
-    if (Camera* c = Camera::Main()) cameraNode = c->GetNode();
-    if (!cameraNode) cameraNode = world.FindNode("Main Camera");
-    FrustumPlanes* frustum = cameraNode ? cameraNode->GetComponent<FrustumPlanes>() : nullptr;
+void AddMainRoad(World& world) {
+    Node* cameraNode = MainCameraNode(world);
 
     // The road and the pavement follow the camera along the road (they look the same anywhere).
     world.Construct("MainRoad", [&](Node& n) {
@@ -189,6 +191,11 @@ void AddRoadTraffic(World& world) {
         follow->_x = true;
         follow->_offset = Vector3(40, 0, 0);
     });
+}
+
+void AddRoadTraffic(World& world) {
+    Node* cameraNode = MainCameraNode(world);
+    FrustumPlanes* frustum = cameraNode ? cameraNode->GetComponent<FrustumPlanes>() : nullptr;
 
     world.Construct("Traffic", [&](Node& n) {
         // Far behind the start: the ray along +x meets the view's right edge wherever it is.

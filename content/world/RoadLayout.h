@@ -25,13 +25,19 @@ inline constexpr float kRoadWidth = 7.0f;
 // Raised by a shop crossroad with where its shop stands (Vector3Event).
 inline constexpr const char* kShopBusReplaced = "ShopBusReplaced";
 
+// The road and the pavement, which follow the camera along the road.
+void AddMainRoad(World& world);
+// The cars on the road and the pedestrians on the pavement.
 void AddRoadTraffic(World& world);
 // The hay-truck driver's ride offer (a window, switched off) and the mower ride it lends,
 // on `truck`.
 Node* AddRideWindow(World& world, Node& truck);
 // The shop garage, shown at every shop crossroad's spot.
 void AddShopGarage(World& world);
-void AddCrossroad(World& world);
+// The crossroad piece the field chain moves ahead, with the spots of the hay truck and the shop;
+// with `scenes`, also what lives there: the red car, the lady, the hay truck and its driver, the
+// greeter and the pressure plates.
+void AddCrossroad(World& world, bool scenes);
 // The crossroads counted along the road (1 the first) from the game-wide index of the field
 // being mowed when the chain places one; every second one is a shop crossroad.
 int CrossroadOrdinal(int gameFieldIndex, int every);

@@ -144,14 +144,15 @@ void AddRodents(World& world) {
     });
 }
 
-void AddWorldLife(World& world, Node* character) {
-    AddSawSense(world, character);
+void AddWorldLife(World& world, Node* character, bool alive) {
+    if (alive) AddSawSense(world, character);
     AddMowerLooks(world, character);
-    AddRodents(world);
-    AddRoadTraffic(world);
-    AddCrossroad(world);
+    if (alive) AddRodents(world);
+    AddMainRoad(world);
+    if (alive) AddRoadTraffic(world);
+    AddCrossroad(world, alive);
     AddShopGarage(world);
-    AddBystanders(world, grass::SectorTemplates(world));
+    if (alive) AddBystanders(world, grass::SectorTemplates(world));
     if (auto* fieldCompleted = world.Assets().Find<IntEvent>(channels::kFieldCompleted)) {
         world.Construct("WorldLifeMonitor", [&](Node& n) {
             const Ref<WorldLifeMonitor> self(n.AddComponent<WorldLifeMonitor>());

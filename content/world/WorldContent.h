@@ -24,8 +24,11 @@ void AddRodents(World& world);
 // The ride-on mower's looks (CarHandler) on the character's grass-cutter mount.
 void AddMowerLooks(World& world, Node* character);
 
-// Everything above and the rest of the roadside, wired to the game's channels.
-void AddWorldLife(World& world, Node* character);
+// Everything above and the rest of the roadside, wired to the game's channels. Without `alive`
+// the road keeps only what play needs (the mower's looks, the road and the pavement, the
+// crossroad piece with the shop garage) and nothing lives on it: no cars, pedestrians, rodents,
+// crossroad scenes, hay truck or bystanders. That is for measuring what the life costs.
+void AddWorldLife(World& world, Node* character, bool alive = true);
 
 // The staged scenes "world-crossroad", "world-shop" and "world-road".
 void RegisterWorldScenes();
