@@ -113,6 +113,11 @@ void UIInventoryHandler::ShowName(const InventoryItem* item) {
     if (Node* plate = t->node().Parent()) plate->SetActive(!t->text.empty());
 }
 
+void UIInventoryHandler::ShowCheck(bool worn) {
+    if (_frames.size() > 1)
+        if (Node* badge = _frames[1].Get()) badge->SetActive(worn);
+}
+
 void UIInventoryHandler::SetCurrentItem(InventoryItem* item) {
     ShowName(item);
     _backgroundIndex = item ? static_cast<int>(item->RarityLevel) : 0;
@@ -309,10 +314,12 @@ void UIInventoryHandler::OnClick(int index, bool force) {
     _selectedIndex = index;
     ItemInventory* holder = Holder();
     if (!item) {
+        ShowCheck(true);
         if (!force && holder) holder->ChangeItem(nullptr);
         return;
     }
     const bool owned = holder && holder->IsItemOwned(item);
+    ShowCheck(owned);
     if (owned && !force) holder->ChangeItem(item);
     PrepareBuyButton(item, owned);
 }
@@ -361,6 +368,7 @@ void UIInventoryHandler::OnBuy() {
                 if (DataAssetEvent* e = h->_changePreviewItem.Get()) e->Raise(it);
                 if (DataAssetEvent* e = h->_itemUnlocked.Get()) e->Raise(it);
                 holder->ChangeItem(it);
+                h->ShowCheck(true);
                 h->ShowBuyButton(false);
                 if (slot) slot->HidePaid();
                 else Log::Info("slotHandler is null!");

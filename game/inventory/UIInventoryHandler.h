@@ -100,6 +100,8 @@ protected:
     // The stage's name plate: the item's name, and no empty plate for an item without one (the
     // no-outfit entry).
     void ShowName(const InventoryItem* item);
+    // The selection frame's check badge marks what is worn; an item not owned is framed without it.
+    void ShowCheck(bool worn);
     UITruckSlotHandler* SlotOf(int index) const;
     // Background `i` at opacity `a`.
     void Tint(int i, float a);

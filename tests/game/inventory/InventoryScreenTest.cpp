@@ -80,6 +80,33 @@ TEST_F(InventoryScreenTest, TheNamePlateShowsOnlyForAnItemWithAName) {
     EXPECT_FALSE(plate->ActiveSelf());
 }
 
+TEST_F(InventoryScreenTest, TheCheckBadgeMarksOnlyWhatIsOwned) {
+    InventoryUpgradedItem* offered = Saw("offered", ItemRarity::Common, CollectableType::Money, 100);
+    manager->SetMoneysCount(150);
+    Open(2);
+    UIInventoryHandler* h = Handler();
+    ASSERT_GE(IndexOf(defaultSaw), 0);
+    ASSERT_GE(IndexOf(offered), 0);
+    auto badge = [&](InventoryItem* item) -> Node* {
+        Node* button = h->Buttons()[IndexOf(item)].Get();
+        return button ? button->FindChild("InventoryFrameBadge") : nullptr;
+    };
+    ASSERT_TRUE(badge(defaultSaw));
+    EXPECT_TRUE(badge(defaultSaw)->ActiveSelf()) << "the saw in hand";
+    // Looked at, not owned: framed, with no check beside its price.
+    h->OnClick(IndexOf(offered), false);
+    ASSERT_TRUE(badge(offered));
+    EXPECT_FALSE(badge(offered)->ActiveSelf());
+    h->OnBuy();
+    ASSERT_EQ(character->SawInventory()->CurrentItem(), offered);
+    ASSERT_TRUE(badge(offered));
+    EXPECT_TRUE(badge(offered)->ActiveSelf()) << "bought and in hand";
+    Step(20);  // the selected button's growth ends
+    h->OnClick(IndexOf(defaultSaw), false);
+    ASSERT_TRUE(badge(defaultSaw));
+    EXPECT_TRUE(badge(defaultSaw)->ActiveSelf());
+}
+
 TEST_F(InventoryScreenTest, BuysWithEachCurrencyAndRefusesWhenShort) {
     struct Case {
         CollectableType currency;
