@@ -20,22 +20,59 @@ public:
     using Callback = std::function<void(const T&)>;
     ResponseList() = default;
     explicit ResponseList(Callback c) { AddListener(std::move(c)); }
+    // A copy holds its own callbacks, as a list of plain functions would.
+    ResponseList(const ResponseList& other) { CopyFrom(other); }
+    ResponseList& operator=(const ResponseList& other) {
+        if (this != &other) CopyFrom(other);
+        return *this;
+    }
+    ResponseList(ResponseList&&) noexcept = default;
+    ResponseList& operator=(ResponseList&&) noexcept = default;
 
     void AddListener(Callback c) {
-        if (c) _calls.push_back(std::move(c));
+        if (c) _calls.push_back(std::make_shared<const Callback>(std::move(c)));
     }
     void RemoveAllListeners() { _calls.clear(); }
     std::size_t Count() const { return _calls.size(); }
 
-    // A callback may change the list; the calls bound when the invoke began run, each once.
+    // Runs the calls that were in the list when the invoke began, in order, each once. A call may
+    // add to the list (the new call runs from the next invoke), clear it, or destroy the list
+    // with its owner: every call that was there at the start still runs, and none is freed while
+    // it runs. The calls are held on a per-thread stack that only grows, so once it has been as
+    // deep as the game's raises go, an invoke allocates nothing.
     void Invoke(const T& item) const {
-        if (_calls.empty()) return;
-        const std::vector<Callback> calls = _calls;
-        for (const Callback& c : calls) c(item);
+        const std::size_t n = _calls.size();
+        if (n == 0) return;
+        std::vector<Held>& held = HeldStack();
+        const std::size_t base = held.size();
+        held.insert(held.end(), _calls.begin(), _calls.end());
+        // From here on `this` may be gone: only the held calls are touched.
+        struct Release {
+            std::vector<Held>& held;
+            std::size_t base;
+            ~Release() { held.resize(base); }
+        } release{held, base};
+        for (std::size_t i = 0; i < n; ++i) {
+            // A nested invoke may grow the stack, so each call is taken out by index.
+            const Held call = std::move(held[base + i]);
+            (*call)(item);
+        }
     }
 
 private:
-    std::vector<Callback> _calls;
+    using Held = std::shared_ptr<const Callback>;
+    static std::vector<Held>& HeldStack() {
+        static thread_local std::vector<Held> stack;
+        return stack;
+    }
+    void CopyFrom(const ResponseList& other) {
+        std::vector<Held> calls;
+        calls.reserve(other._calls.size());
+        for (const Held& c : other._calls) calls.push_back(std::make_shared<const Callback>(*c));
+        _calls = std::move(calls);
+    }
+
+    std::vector<Held> _calls;
 };
 
 // Responses that take no payload ignore the Void they are given.

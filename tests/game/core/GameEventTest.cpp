@@ -289,5 +289,93 @@ TEST_F(GameEventTest, TypedChannelsCarryTheirPayloads) {
     EXPECT_TRUE(gotFlag);
 }
 
+
+// What a call does to its own response list during the invoke. The list holds a, b, c; every call
+// that was there when the invoke began runs once, in order, whatever the calls do to the list, and
+// a call added during the invoke runs from the next one.
+struct InvokeCase {
+    const char* name;
+    std::string actor;  // the call that acts
+    std::function<void(std::unique_ptr<IntResponse>&, std::vector<std::string>&)> act;
+    std::vector<std::string> first;
+    std::vector<std::string> second;  // empty when the list is gone
+};
+
+class ResponseInvoke : public ::testing::TestWithParam<InvokeCase> {};
+
+TEST_P(ResponseInvoke, EachCallThatWasThereRunsOnce) {
+    const InvokeCase& tc = GetParam();
+    std::vector<std::string> calls;
+    auto list = std::make_unique<IntResponse>();
+    bool acted = false;
+    for (std::string name : {"a", "b", "c"}) {
+        // The long name lives in the call's own state, so a call freed while it runs reads garbage.
+        list->AddListener([&, name, tag = name + std::string(40, '.')](const int&) {
+            calls.push_back(tag.substr(0, name.size()));
+            if (name == tc.actor && !acted) {
+                acted = true;
+                tc.act(list, calls);
+                calls.push_back(tag.substr(0, name.size()) + "'");
+            }
+        });
+    }
+    list->Invoke(1);
+    EXPECT_THAT(calls, ElementsAreArray(tc.first)) << "first invoke";
+    calls.clear();
+    if (list) list->Invoke(2);
+    EXPECT_THAT(calls, ElementsAreArray(tc.second)) << "second invoke";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameEvent, ResponseInvoke,
+    ::testing::Values(
+        InvokeCase{"clears_itself_first", "a", [](auto& l, auto&) { l->RemoveAllListeners(); }, {"a", "a'", "b", "c"}, {}},
+        InvokeCase{"clears_the_rest_from_the_middle", "b", [](auto& l, auto&) { l->RemoveAllListeners(); }, {"a", "b", "b'", "c"}, {}},
+        InvokeCase{"adds_one", "b",
+                   [](auto& l, auto& calls) { l->AddListener([&calls](const int&) { calls.push_back("d"); }); },
+                   {"a", "b", "b'", "c"},
+                   {"a", "b", "c", "d"}},
+        InvokeCase{"clears_and_adds", "a",
+                   [](auto& l, auto& calls) {
+                       l->RemoveAllListeners();
+                       l->AddListener([&calls](const int&) { calls.push_back("d"); });
+                   },
+                   {"a", "a'", "b", "c"},
+                   {"d"}},
+        InvokeCase{"destroys_its_list", "b", [](auto& l, auto&) { l.reset(); }, {"a", "b", "b'", "c"}, {}},
+        InvokeCase{"invokes_again_inside", "a",
+                   [](auto& l, auto& calls) {
+                       l->AddListener([&calls](const int&) { calls.push_back("d"); });
+                       l->Invoke(3);
+                   },
+                   {"a", "a", "b", "c", "d", "a'", "b", "c"},
+                   {"a", "b", "c", "d"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameEventTest, AListenerWhoseCallReplacesItsResponseFinishesTheRaise) {
+    VoidListener* listener = nullptr;
+    world.Construct("Replacer", [&](Node& n) { listener = n.AddComponent<VoidListener>(); });
+    std::vector<std::string> heard;
+    listener->Response().AddListener([&, tag = std::string(40, 'x')] {
+        listener->SetResponse([&] { heard.push_back("new"); });
+        heard.push_back(tag.substr(0, 3));
+    });
+    listener->Response().AddListener([&] { heard.push_back("second"); });
+    listener->OnEventRaised(Void{});
+    listener->OnEventRaised(Void{});
+    EXPECT_THAT(heard, ElementsAre("xxx", "second", "new"));
+}
+
+TEST(ResponseListCopy, ACopyKeepsItsOwnCallState) {
+    IntResponse list;
+    std::vector<int> seen;
+    list.AddListener([&seen, n = 0](const int&) mutable { seen.push_back(++n); });
+    IntResponse copy = list;
+    list.Invoke(0);
+    list.Invoke(0);
+    copy.Invoke(0);
+    EXPECT_THAT(seen, ElementsAre(1, 2, 1));
+}
+
 }  // namespace
 }  // namespace gr::test
