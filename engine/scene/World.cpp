@@ -276,7 +276,9 @@ void World::DrainStarts() {
     while (!_pendingStart.empty()) {
         _startBatch.clear();
         _startBatch.swap(_pendingStart);
-        std::stable_sort(_startBatch.begin(), _startBatch.end(), TickOrder);
+        // Serials are unique, so no two components tie and a plain sort gives the stable order
+        // without the temporary buffer a stable sort allocates on every call.
+        std::sort(_startBatch.begin(), _startBatch.end(), TickOrder);
         for (std::size_t i = 0; i < _startBatch.size(); ++i) {
             Component* c = _startBatch[i];
             c->_startQueued = false;
