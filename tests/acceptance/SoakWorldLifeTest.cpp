@@ -55,11 +55,22 @@ TEST(SoakWorldLife, ThirtyFieldsOfAutoplayStayBounded) {
         maxNodes = std::max(maxNodes, f.nodes);
     }
     EXPECT_LE(maxSequences, 60);
-    EXPECT_LE(maxNodes - minNodes, minNodes / 10) << "live nodes grew from " << minNodes << " to " << maxNodes;
+    // The count at a field's end swings with the road's content: a booster garage whose crate
+    // pile (185 nodes) still stands uncut in one of the fields on screen, the field-end pickups
+    // and puzzle pieces still in flight. So a single field's peak says little; nodes that are
+    // left behind show as a rise from the first ten fields to the last ten (seed 1's early fields
+    // hold some 300 more than its late ones): a leak of about twenty nodes a field fails here.
+    long early = 0, late = 0;
+    for (int i = 0; i < 10; ++i) early += figures[i].nodes, late += figures[20 + i].nodes;
+    early /= 10, late /= 10;
+    EXPECT_LE(late, early + minNodes / 100) << "live nodes grew: the first ten fields average " << early << ", the last ten " << late;
+    EXPECT_LE(maxNodes - minNodes, minNodes / 5) << "live nodes swung from " << minNodes << " to " << maxNodes;
     // Memory flat: the last field's no more than a tenth above the fifth's (start-up settles first).
-    if (figures[4].rss > 0) EXPECT_LE(figures.back().rss, figures[4].rss + figures[4].rss / 10);
-    std::printf("world life over 30 fields: sequences at most %ld, nodes %ld..%ld, rss %ld -> %ld KiB\n", maxSequences, minNodes, maxNodes,
-                figures[4].rss, figures.back().rss);
+    if (figures[4].rss > 0) {
+        EXPECT_LE(figures.back().rss, figures[4].rss + figures[4].rss / 10);
+    }
+    std::printf("world life over 30 fields: sequences at most %ld, nodes %ld..%ld (first ten average %ld, last ten %ld), rss %ld -> %ld KiB\n",
+                maxSequences, minNodes, maxNodes, early, late, figures[4].rss, figures.back().rss);
 }
 
 }  // namespace
