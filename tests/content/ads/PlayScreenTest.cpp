@@ -1,6 +1,7 @@
 // The play screen's side panels in the game scene: shown where they are shown, each has its own
 // place on the screen at phone sizes, clear of the buttons beside them (a tap meant for one
 // button must never land on another).
+#include "../GameContentFixture.h"
 #include "game/core/CoreTestSupport.h"
 
 #include "content/Content.h"
@@ -37,21 +38,7 @@ Rect Covered(Node& element) {
     return r;
 }
 
-class PlayScreen : public CoreTest, public ::testing::WithParamInterface<Vector2Int> {
-protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        Application::SetNewGameRequested(true);
-        content::RegisterContent();
-        world = std::make_unique<World>();
-        ASSERT_TRUE(content::LoadAssets(*world));
-    }
-    void TearDown() override {
-        world.reset();
-        CoreTest::TearDown();
-    }
-    std::unique_ptr<World> world;
-};
+class PlayScreen : public GameContentFixture, public ::testing::WithParamInterface<Vector2Int> {};
 
 TEST_P(PlayScreen, TheSidePanelsAndTheButtonsBesideThemDoNotOverlap) {
     const Vector2Int screen = GetParam();

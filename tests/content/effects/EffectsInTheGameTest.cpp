@@ -1,6 +1,7 @@
 // The decorative effects where the game's scene puts them: the bonus button on the play screen,
 // the sun's flash at a completed field, the ride-on car's sparkle and the sunbursts of the
 // loot-box window and the unlock pop-up.
+#include "../GameContentFixture.h"
 #include "game/core/CoreTestSupport.h"
 
 #include "content/Content.h"
@@ -30,27 +31,19 @@
 namespace gr::test {
 namespace {
 
-class EffectsInTheGame : public CoreTest {
+class EffectsInTheGame : public GameContentFixture {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
-        Application::SetNewGameRequested(true);
-        content::RegisterContent();
-        world = std::make_unique<World>();
-        ASSERT_TRUE(content::LoadAssets(*world));
+        GameContentFixture::SetUp();
+        if (HasFatalFailure()) return;
         world->GetInput().screenSize = {540, 960};
         ASSERT_TRUE(world->LoadScene("game"));
         Step(*world, 2);
         manager = world->FindObjectOfType<LevelManager>();
         ASSERT_TRUE(manager);
     }
-    void TearDown() override {
-        world.reset();
-        CoreTest::TearDown();
-    }
     void Run(float seconds) { Step(*world, static_cast<int>(seconds * 60 + 0.5f), 1.0f / 60.0f); }
 
-    std::unique_ptr<World> world;
     LevelManager* manager = nullptr;
 };
 

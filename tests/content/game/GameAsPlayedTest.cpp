@@ -1,5 +1,6 @@
 // The game scene as a player meets it, headless: the road's bounds, the saw's loop while mowing,
 // the completion screen at phone sizes, the reward's number.
+#include "../GameContentFixture.h"
 #include "game/core/CoreTestSupport.h"
 
 #include "content/Content.h"
@@ -32,19 +33,8 @@
 namespace gr::test {
 namespace {
 
-class GameAsPlayed : public CoreTest {
+class GameAsPlayed : public GameContentFixture {
 protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        Application::SetNewGameRequested(true);
-        content::RegisterContent();
-        world = std::make_unique<World>();
-        ASSERT_TRUE(content::LoadAssets(*world));
-    }
-    void TearDown() override {
-        world.reset();
-        CoreTest::TearDown();
-    }
     void Load(Vector2Int screen = {540, 960}) {
         world->GetInput().screenSize = screen;
         ASSERT_TRUE(world->LoadScene("game"));
@@ -64,7 +54,6 @@ protected:
 
     Node* Find(const char* name) { return world->FindNode(name); }
 
-    std::unique_ptr<World> world;
     LevelManager* manager = nullptr;
     CharacterControll* character = nullptr;
 };
