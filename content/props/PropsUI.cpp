@@ -125,7 +125,8 @@ public:
 };
 
 Node* CanvasFor(World& world) {
-    if (Node* n = world.FindNode("PropsUI")) return n;
+    // Inactive nodes count: while the scene is being built every node is still inactive.
+    if (Node* n = world.FindNode("PropsUI", true)) return n;
     return world.Construct("PropsUI", [](Node& root) {
         root.AddComponent<RectTransform>();
         root.AddComponent<Canvas>()->sortingOrder = 20;

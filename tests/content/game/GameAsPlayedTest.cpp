@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -194,6 +195,17 @@ TEST_P(CompletionScreen, EveryElementHasItsOwnPlaceOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, CompletionScreen, ::testing::Values(Vector2Int(540, 960), Vector2Int(720, 1600), Vector2Int(1080, 1920)),
                          [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
+
+// The props' windows (chest offer, trade dialogue, ...) share one canvas. It is looked up while the
+// scene is still being built, when every node is inactive: a look-up that skipped inactive nodes made
+// a second canvas, and later a second trade dialogue on it.
+TEST_F(GameAsPlayed, ThePropsWindowsStandOnOneCanvas) {
+    Load();
+    int canvases = 0;
+    for (Canvas* c : world->FindObjectsOfType<Canvas>(true))
+        if (c->node().Name() == "PropsUI") ++canvases;
+    EXPECT_EQ(canvases, 1);
+}
 
 TEST_F(GameAsPlayed, TheRewardsNumberIsWhatItsStarsCredit) {
     Load();
