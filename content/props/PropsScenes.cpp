@@ -3,6 +3,7 @@
 // opening), "props-chest" (the chest offer), "props-puzzle" (the puzzle as its piece arrives)
 // and "props-trade" (the trade dialogue).
 #include "content/game/GameScene.h"
+#include "content/game/SceneDirector.h"
 #include "content/props/PropsContent.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Node.h"
@@ -31,28 +32,18 @@ namespace {
 enum class Moment { Fence, Garage, Chest, Puzzle, Trade };
 
 // Stages its moment a few frames after start, once the road and the character are up.
-class PropsDirector : public Component {
+class PropsDirector : public SceneDirector {
 public:
     static constexpr int kActFrame = 120;
     Moment moment = Moment::Fence;
 
-    void Update() override {
-        ++_frame;
-        // A new game asks for consent first: accepted, as a player would.
-        if (Node* accept = GetWorld().FindNode("AcceptButton"))
-            if (auto* b = accept->GetComponent<Button>(); b && b->IsInteractable()) b->Click();
-        LevelManager* m = GetWorld().FindObjectOfType<LevelManager>(true);
-        CharacterControll* c = CharacterControll::Player();
-        if (!m || !c) return;
-        if (_frame == 5) Stage(*m, *c);
-        if (_frame == kActFrame) Act(*m, *c);
+protected:
+    void Direct(LevelManager& m, CharacterControll& c) override {
+        if (_frame == 5) Stage(m, c);
+        if (_frame == kActFrame) Act(m, c);
     }
 
 private:
-    void Place(CharacterControll& c, Vector3 at, float yaw) {
-        c.node().SetPosition(at);
-        c.node().SetRotation(Math::AngleAxis(yaw, Math::kUp));
-    }
     Node* LootGarage(Vector3 at) {
         Node* g = GetWorld().Instantiate(*GarageTemplate(GetWorld(), 2));
         g->SetPosition(at);
@@ -142,7 +133,6 @@ private:
             }
     }
 
-    int _frame = 0;
     bool _pay = false;
     Ref<Node> _garage;
 };

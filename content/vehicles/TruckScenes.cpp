@@ -2,6 +2,7 @@
 // finished pieces: "truck-garage" (the garage opened, its truck out and waiting with its medal)
 // and "truck-unlocked" (the truck taken: on the road, with the truck-unlocked pop-up).
 #include "content/game/GameScene.h"
+#include "content/game/SceneDirector.h"
 #include "content/vehicles/TruckContent.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -16,46 +17,33 @@
 namespace gr::content::vehicles {
 namespace {
 
-class TruckGarageDirector : public Component {
+class TruckGarageDirector : public SceneDirector {
 public:
     bool take = false;
 
-    void Update() override {
-        ++_frame;
-        // A new game asks for consent first: accepted, as a player would.
-        if (Node* accept = GetWorld().FindNode("AcceptButton"))
-            if (auto* b = accept->GetComponent<Button>(); b && b->IsInteractable()) b->Click();
-        LevelManager* m = GetWorld().FindObjectOfType<LevelManager>(true);
-        CharacterControll* c = CharacterControll::Player();
-        if (!m || !c) return;
+protected:
+    void Direct(LevelManager& m, CharacterControll& c) override {
         if (_frame == 5) {
             // Where the first field's garage slot puts its garage, beyond the far fence (the one
             // it built goes).
-            if (Node* sector = m->CurrentSector())
+            if (Node* sector = m.CurrentSector())
                 if (auto* slot = sector->GetComponentInChildren<GarageHandler>(true); slot && slot->Garage()) GetWorld().Destroy(slot->Garage());
             GetWorld().Instantiate(*TruckGarageTemplate(GetWorld()))->SetPosition(Vector3(19.93f, 0, 25.99f));
-            Place(*c, Vector3(13, 0, 10), 45);
+            Place(c, Vector3(13, 0, 10), 45);
             // The truck garage opens for a player who has an outfit.
             InventoryCollection* items = InventoryCollection::Instance();
-            if (CharacterInventory* outfits = c->Inventory.Get(); outfits && items && !items->AllOutfitsList.empty())
+            if (CharacterInventory* outfits = c.Inventory.Get(); outfits && items && !items->AllOutfitsList.empty())
                 outfits->AddNewItem(items->AllOutfitsList.front().Get());
         }
         // The player steps up to the garage, which opens, and then aside while its truck
         // comes out.
-        if (_frame == 60) Place(*c, Vector3(19.9f, 0, 18.0f), 0);
-        if (_frame == 64) Place(*c, Vector3(12.5f, 0, 11.0f), 45);
+        if (_frame == 60) Place(c, Vector3(19.9f, 0, 18.0f), 0);
+        if (_frame == 64) Place(c, Vector3(12.5f, 0, 11.0f), 45);
         if (!take) return;
         // Taken: the truck drives to the road, and the player waits by the near side of the field.
-        if (_frame == 250) Place(*c, Vector3(19.9f, 0, 12.0f), 180);
-        if (_frame == 254) Place(*c, Vector3(24.0f, 0, -12.0f), 30);
+        if (_frame == 250) Place(c, Vector3(19.9f, 0, 12.0f), 180);
+        if (_frame == 254) Place(c, Vector3(24.0f, 0, -12.0f), 30);
     }
-
-private:
-    static void Place(CharacterControll& c, Vector3 at, float yaw) {
-        c.node().SetPosition(at);
-        c.node().SetRotation(Math::AngleAxis(yaw, Math::kUp));
-    }
-    int _frame = 0;
 };
 
 void Build(Scene& scene, bool take) {

@@ -4,6 +4,7 @@
 // garage's salesman calling, then from frame 120 its trade) and "world-road" (the fan cheering,
 // a pedestrian fleeing the saw).
 #include "content/game/GameScene.h"
+#include "content/game/SceneDirector.h"
 #include "content/world/RoadLayout.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -26,33 +27,23 @@ enum class Moment { Crossroad, Shop, Road };
 
 // Stages its moments once the road and the character are up: places the character at frame 5,
 // plays the moment at frame 60, and goes on at frames 120 and 1100.
-class WorldDirector : public Component {
+class WorldDirector : public SceneDirector {
 public:
     Moment moment = Moment::Crossroad;
 
-    void Update() override {
-        ++_frame;
-        // A new game asks for consent first: accepted, as a player would.
-        if (Node* accept = GetWorld().FindNode("AcceptButton"))
-            if (auto* b = accept->GetComponent<Button>(); b && b->IsInteractable()) b->Click();
-        LevelManager* m = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();
-        CharacterControll* c = CharacterControll::Player();
-        if (!m || !c) return;
-        if (_frame == 5) Stage(*m, *c);
-        if (_frame == 60) Act(*m, *c);
-        if (_frame == 120) Follow(*c);
+protected:
+    void Direct(LevelManager& m, CharacterControll& c) override {
+        if (_frame == 5) Stage(m, c);
+        if (_frame == 60) Act(m, c);
+        if (_frame == 120) Follow(c);
         if (_frame == 1100 && moment == Moment::Crossroad) {
             // Over to the hay truck: its driver climbs out and offers a ride.
-            m->SetVegetableCount(12);
-            if (Node* crossing = Crossing()) Place(*c, crossing->Position() + Vector3(5.5f, 0, 2), 30);
+            m.SetVegetableCount(12);
+            if (Node* crossing = Crossing()) Place(c, crossing->Position() + Vector3(5.5f, 0, 2), 30);
         }
     }
 
 private:
-    static void Place(CharacterControll& c, Vector3 at, float yaw) {
-        c.node().SetPosition(at);
-        c.node().SetRotation(Math::AngleAxis(yaw, Math::kUp));
-    }
     Node* Crossing() { return GetWorld().FindNode("Crossroad", true); }
     void Stage(LevelManager& m, CharacterControll& c) {
         Node* crossing = Crossing();
@@ -103,7 +94,6 @@ private:
             if (Node* crossing = Crossing()) Place(c, crossing->Position() + Vector3(5, 0, -2), 40);
     }
 
-    int _frame = 0;
     Ref<Node> _passer;
 };
 
