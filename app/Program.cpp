@@ -267,12 +267,13 @@ int RunProgram(const ProgramOptions& o) {
         std::cerr << "grassroad: --scene: no scene named '" << Printable(o.scene) << "' (there are: " << names << ")\n";
         return kExitBadCommandLine;
     }
-    // A broken --ads file is bad input named on the command line, as a broken --replay is.
-    if (!o.ads.empty())
-        if (auto r = content::LoadAdNetworkSettings(o.ads); !r) {
-            std::cerr << "grassroad: --ads: " << Printable(r.Message()) << "\n";
-            return kExitBadCommandLine;
-        }
+    // A broken --ads file is bad input named on the command line, as a broken --replay is. The
+    // shipped settings failing is broken content, refused once the store is open.
+    auto ads = content::LoadAdNetworkSettings(o.ads);
+    if (!ads && !o.ads.empty()) {
+        std::cerr << "grassroad: --ads: " << Printable(ads.Message()) << "\n";
+        return kExitBadCommandLine;
+    }
 
     const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     // A recording written over the game's own files would destroy the save or the logs.
@@ -325,7 +326,6 @@ int RunProgram(const ProgramOptions& o) {
         };
         auto settings = content::LoadServiceSettings([](const char* name) { return std::getenv(name); });
         if (!settings) return refuseSettings(settings.Message());
-        auto ads = content::LoadAdNetworkSettings(o.ads);
         if (!ads) return refuseSettings(ads.Message());
         Services::Start(std::move(settings.Value()), std::move(ads.Value()));
     }

@@ -43,16 +43,22 @@ void Mesh::ReleaseCpuCopyAfterUpload() {
     }
 }
 
-bool Mesh::ReleaseGpuCopy() {
-    if (!_maker || !gpu.data || _deferred) return false;
-    const int vertices = VertexCount(), triangles = TriangleCount();
-    gpu.Reset();
+// The arrays a mesh is drawn from; the bone and blend arrays are not among them (a skinned or
+// blended mesh's CPU work reads those without making the mesh first).
+void Mesh::FreeDrawArrays() {
     std::vector<Vector3>().swap(_positions);
     std::vector<Vector3>().swap(_normals);
     std::vector<Color>().swap(_colors);
     std::vector<Vector2>().swap(_uv);
     std::vector<Vector2>().swap(_uv2);
     for (auto& s : _subMeshes) std::vector<std::uint32_t>().swap(s);
+}
+
+bool Mesh::ReleaseGpuCopy() {
+    if (!_maker || !gpu.data || _deferred) return false;
+    const int vertices = VertexCount(), triangles = TriangleCount();
+    gpu.Reset();
+    FreeDrawArrays();
     _released = false;
     _deferred = _maker;
     _heldVertices = vertices;
@@ -64,16 +70,11 @@ void Mesh::DropCpuCopy() {
     if (!_releaseAfterUpload || _released || _dynamic) return;
     const int vertices = VertexCount(), triangles = TriangleCount();
     _deferred = nullptr;
-    std::vector<Vector3>().swap(_positions);
-    std::vector<Vector3>().swap(_normals);
-    std::vector<Color>().swap(_colors);
-    std::vector<Vector2>().swap(_uv);
-    std::vector<Vector2>().swap(_uv2);
+    FreeDrawArrays();
     std::vector<Vector4>().swap(_boneIndices);
     std::vector<Vector4>().swap(_boneWeights);
     std::vector<Vector3>().swap(_blendDeltas);
     std::vector<Vector3>().swap(_blendNormalDeltas);
-    for (auto& s : _subMeshes) std::vector<std::uint32_t>().swap(s);
     _released = true;
     _heldVertices = vertices;
     _heldTriangles = triangles;

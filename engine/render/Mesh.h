@@ -105,6 +105,7 @@ public:
     mutable GpuSlot gpu;
 
 private:
+    void FreeDrawArrays();
     // A copy into storage that grows by doubling: a mesh rebuilt every frame with a slowly
     // rising count (particles) stops allocating after a few growths instead of on every rise.
     template <class T> static void CopyGrowing(std::vector<T>& dst, const std::vector<T>& src) {

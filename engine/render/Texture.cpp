@@ -115,7 +115,7 @@ void Texture2D::ReadBackColors() const {
     }
     _pixels.resize(static_cast<std::size_t>(_width) * _height);
     for (std::size_t i = 0; i < _pixels.size(); ++i)
-        _pixels[i] = Color(bytes[i * 4] / 255.0f, bytes[i * 4 + 1] / 255.0f, bytes[i * 4 + 2] / 255.0f, bytes[i * 4 + 3] / 255.0f);
+        _pixels[i] = Colors::FromBytes(bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2], bytes[i * 4 + 3]);
 }
 
 void Texture2D::MakeClearColors() const { _pixels.assign(static_cast<std::size_t>(_width) * _height, Colors::kClear); }
@@ -157,7 +157,7 @@ Color Texture2D::GetPixel(int x, int y) const {
     y = WrapIndex(y, _height, _wrap);
     if (_packed) {
         const std::uint8_t* b = _bytes.data() + (static_cast<std::size_t>(y) * _width + x) * 4;
-        return Color(b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f);
+        return Colors::FromBytes(b[0], b[1], b[2], b[3]);
     }
     return Pixels()[y * _width + x];
 }
@@ -200,7 +200,7 @@ void Texture2D::Pack(std::size_t i, const Color& c) {
 void Texture2D::UnpackColors() const {
     _pixels.resize(static_cast<std::size_t>(_width) * _height);
     const std::uint8_t* b = _bytes.data();
-    for (std::size_t i = 0; i < _pixels.size(); ++i, b += 4) _pixels[i] = Color(b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f);
+    for (std::size_t i = 0; i < _pixels.size(); ++i, b += 4) _pixels[i] = Colors::FromBytes(b[0], b[1], b[2], b[3]);
     std::vector<std::uint8_t>().swap(_bytes);
     _packed = false;
 }
@@ -301,14 +301,8 @@ void Texture::StoredRGBA8(std::vector<std::uint8_t>& out) const {
 
 std::vector<std::uint8_t> Texture2D::ToRGBA8() const {
     if (_packed) return _bytes;
-    Pixels();
-    std::vector<std::uint8_t> out(_pixels.size() * 4);
-    for (std::size_t i = 0; i < _pixels.size(); ++i) {
-        out[i * 4 + 0] = Colors::ToByte(_pixels[i].r);
-        out[i * 4 + 1] = Colors::ToByte(_pixels[i].g);
-        out[i * 4 + 2] = Colors::ToByte(_pixels[i].b);
-        out[i * 4 + 3] = Colors::ToByte(_pixels[i].a);
-    }
+    std::vector<std::uint8_t> out;
+    StoredRGBA8(out);
     return out;
 }
 

@@ -344,7 +344,6 @@ void UIRewardedOfferHandler::Start() {
 
 void UIRewardedOfferHandler::StopSlides() {
     if (_sequence) StopRoutine(_sequence);
-    _sliding = false;
 }
 
 void UIRewardedOfferHandler::OnReceiveOffer(int value) {
@@ -368,7 +367,6 @@ void UIRewardedOfferHandler::OnReceiveOffer(int value) {
 }
 
 Routine UIRewardedOfferHandler::Move(Vector3 to) {
-    _sliding = true;
     RectTransform* rt = _rect.Get();
     const Vector2 from = rt ? rt->anchoredPosition : Vector2(to);
     for (float left = _duration; left > 0; left -= Time::UnscaledDeltaTime()) {
@@ -376,7 +374,6 @@ Routine UIRewardedOfferHandler::Move(Vector3 to) {
         co_await NextFrame();
     }
     if ((rt = _rect.Get())) rt->anchoredPosition = Vector2(to);
-    _sliding = false;
 }
 
 Routine UIRewardedOfferHandler::SlideOut(std::function<void()> then) {

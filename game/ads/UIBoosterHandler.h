@@ -186,8 +186,8 @@ public:
     void OnConfirm();
     int OfferAmount() const { return _offerAmount; }
     bool IsHidden() const { return _isHidden; }
-    // The panel is on its way in or out.
-    bool IsSliding() const { return _sliding; }
+    // The panel is on its way in or out (a slide stopped by deactivation counts as ended).
+    bool IsSliding() const { return _sequence.IsRunning(); }
 
     void Start() override;
 
@@ -199,7 +199,6 @@ private:
 
     int _offerAmount = 0;
     bool _isHidden = true;
-    bool _sliding = false;
     Ref<RectTransform> _rect;
     Vector3 _rectPosition{0}, _rectHiddenPosition{0};
     RoutineHandle _sequence;

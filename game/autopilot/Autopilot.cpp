@@ -241,6 +241,8 @@ void Autopilot::RefreshLookups() const {
     for (SlicingLootBox* b : world.FindObjectsOfType<SlicingLootBox>(true)) _lootBoxes.emplace_back(b);
     _offers.clear();
     for (UIRewardedOfferHandler* o : world.FindObjectsOfType<UIRewardedOfferHandler>(true)) _offers.emplace_back(o);
+    _cars.clear();
+    for (CarBoosterHandler* c : world.FindObjectsOfType<CarBoosterHandler>(true)) _cars.emplace_back(c);
 }
 
 bool Autopilot::SteerToLootBox(CharacterControll& character) {
@@ -282,9 +284,11 @@ bool Autopilot::SteerToBoosterCar(CharacterControll& character) {
     constexpr float kReach = 30.0f;
     constexpr float kGiveUpSeconds = 8.0f;
     const Vector3 p = character.node().Position();
-    for (CarBoosterHandler* car : GetWorld().FindObjectsOfType<CarBoosterHandler>()) {
+    RefreshLookups();
+    for (const auto& ref : _cars) {
+        CarBoosterHandler* car = ref.Get();
+        if (!car || !car->node().ActiveInHierarchy() || !car->IsWaiting()) continue;
         Node* n = &car->node();
-        if (!car->IsWaiting()) continue;
         if (std::any_of(_visitedCars.begin(), _visitedCars.end(), [n](const Ref<Node>& r) { return r.Get() == n; })) continue;
         Vector3 to = n->Position() - p;
         to.y = 0;

@@ -23,6 +23,7 @@ class Truck;
 class EggCutter;
 class UIFlyingMoneysHandler;
 class SlicingLootBox;
+class CarBoosterHandler;
 class UIRewardedOfferHandler;
 
 class Autopilot : public Component {
@@ -117,6 +118,7 @@ private:
     mutable std::vector<Ref<EggCutter>> _eggs;
     mutable std::vector<Ref<SlicingLootBox>> _lootBoxes;
     mutable std::vector<Ref<UIRewardedOfferHandler>> _offers;
+    mutable std::vector<Ref<CarBoosterHandler>> _cars;
     mutable std::uint64_t _lookupsSeen = ~std::uint64_t(0);
     Ref<Node> _lootBox;
     // The shop window being looked at and the offer cards already looked at in this opening.
