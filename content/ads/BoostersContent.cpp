@@ -351,10 +351,6 @@ BoosterNodes AddBoostersAndOffers(World& world) {
     Listen<VoidListener, VoidEvent>(world, *out.panel, channels::kEnergyFull, [timer](const Void&) {
         if (UITimerHandler* t = timer.Get()) t->ShowTimer();
     });
-    // Each pet's badge picture is its own icon unless it has one of its own.
-    if (auto* c = world.Assets().Find<InventoryCollection>("InventoryCollection"))
-        for (auto& ref : c->AllPetsList)
-            if (InventoryUpgradedItem* pet = ref.Get(); pet && !pet->BoosterIcon) pet->BoosterIcon = pet->Icon;
 
     UIRewardedOfferHandler* offer = BuildOfferPanel(b, SideCanvas(b, "OfferCanvas", kWindowSortingOrder + 1));
     out.offer = &offer->node();

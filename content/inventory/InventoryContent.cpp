@@ -412,6 +412,8 @@ void AddItemIcons(World& world) {
         if (InventoryUpgradedItem* pet = p.Get()) {
             if (!pet->UpgradeIcon.Get()) pet->UpgradeIcon = pet->Icon;
             if (!pet->InactiveBoosterIcon.Get()) pet->InactiveBoosterIcon = pet->Icon;
+            // The energy badge's picture.
+            if (!pet->BoosterIcon.Get()) pet->BoosterIcon = pet->Icon;
         }
     if (!cat->DefaultIcon.Get()) cat->DefaultIcon = Ref<Sprite>(s.circle);
 }

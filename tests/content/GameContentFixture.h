@@ -6,10 +6,13 @@
 #include "content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace gr::test {
 
@@ -29,5 +32,24 @@ protected:
 
     std::unique_ptr<World> world;
 };
+
+// What an element covers on the screen: its rectangle and those of its drawn parts (an icon
+// reaches out of its pill), leaving out parts that are switched off.
+inline Rect Covered(Node& element) {
+    Rect r = element.GetComponent<RectTransform>()->WorldRect();
+    std::vector<Node*> open{&element};
+    while (!open.empty()) {
+        Node* n = open.back();
+        open.pop_back();
+        if (n != &element && !n->ActiveSelf()) continue;
+        auto* rt = n->GetComponent<RectTransform>();
+        if (rt && n->GetComponent<Graphic>()) {
+            const Rect c = rt->WorldRect();
+            r = Rect::MinMax(glm::min(r.Min(), c.Min()), glm::max(r.Max(), c.Max()));
+        }
+        for (auto& child : n->Children()) open.push_back(child.get());
+    }
+    return r;
+}
 
 }  // namespace gr::test

@@ -20,24 +20,6 @@
 namespace gr::test {
 namespace {
 
-// What an element covers: its rectangle and those of its drawn parts.
-Rect Covered(Node& element) {
-    Rect r = element.GetComponent<RectTransform>()->WorldRect();
-    std::vector<Node*> open{&element};
-    while (!open.empty()) {
-        Node* n = open.back();
-        open.pop_back();
-        if (n != &element && !n->ActiveSelf()) continue;
-        auto* rt = n->GetComponent<RectTransform>();
-        if (rt && n->GetComponent<Graphic>()) {
-            const Rect c = rt->WorldRect();
-            r = Rect::MinMax(glm::min(r.Min(), c.Min()), glm::max(r.Max(), c.Max()));
-        }
-        for (auto& child : n->Children()) open.push_back(child.get());
-    }
-    return r;
-}
-
 class PlayScreen : public GameContentFixture, public ::testing::WithParamInterface<Vector2Int> {};
 
 TEST_P(PlayScreen, TheSidePanelsAndTheButtonsBesideThemDoNotOverlap) {

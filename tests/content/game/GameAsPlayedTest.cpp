@@ -87,24 +87,6 @@ TEST_F(GameAsPlayed, TheSawsLoopSoundsWhileTheCharacterMowsAndFadesWhenItStops) 
     EXPECT_LT(source->Volume(), 1e-3f);
 }
 
-// What a HUD element covers on the screen: its rectangle and those of its drawn parts (an icon
-// reaches out of its pill).
-Rect Covered(Node& element) {
-    Rect r = element.GetComponent<RectTransform>()->WorldRect();
-    std::vector<Node*> open{&element};
-    while (!open.empty()) {
-        Node* n = open.back();
-        open.pop_back();
-        if (!n->ActiveInHierarchy()) continue;
-        auto* rt = n->GetComponent<RectTransform>();
-        if (rt && n->GetComponent<Graphic>()) {
-            const Rect c = rt->WorldRect();
-            r = Rect::MinMax(glm::min(r.Min(), c.Min()), glm::max(r.Max(), c.Max()));
-        }
-        for (auto& child : n->Children()) open.push_back(child.get());
-    }
-    return r;
-}
 
 struct HeldKey {
     gr::Key key;

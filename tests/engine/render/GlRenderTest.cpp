@@ -249,19 +249,8 @@ TEST_F(GlRender, PostRenderHookAndRenderImageRunAfterTheCameraDrew) {
 namespace gr {
 namespace {
 
-class GlScene : public test::Fixture {
-protected:
-    void SetUp() override {
-        Fixture::SetUp();
-        auto r = EglContext::Acquire();
-        if (!r) GTEST_SKIP() << "SKIPPED: no EGL surfaceless OpenGL 3.3 context here (" << r.Message() << ")";
-        Graphics::SetBackend(std::make_unique<GlBackend>());
-        // The game's shaders are written against its common prelude, which the program gives.
-        const EmbeddedFile* common = Embedded::Find("shaders/include/common.glsl");
-        ASSERT_NE(common, nullptr);
-        Shader::SetPrelude(std::string(common->data, common->size));
-    }
-};
+// Whole scenes on the same GL context as the single draws above.
+class GlScene : public GlRender {};
 
 TEST_F(GlScene, SkinnedBlendShapeSpritePointLightAndOverlayDraw) {
     World world;

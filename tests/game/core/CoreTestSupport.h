@@ -21,8 +21,6 @@
 namespace gr::test {
 
 using CoreTest = Fixture;
-// The base fixture's reset, for tests that reset between the cases of a table.
-inline void ResetClassWideState() { ResetProcessState(); }
 
 // Records every payload it hears, optionally into a shared line log ("<name>:<payload>").
 template <class T>

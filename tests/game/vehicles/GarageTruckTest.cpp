@@ -182,7 +182,7 @@ TEST_F(GarageTruckTest, OnTheRoadItIsPlacedBesideTheCharacterEachTimeTheCharacte
 TEST_F(GarageTruckTest, SpawnHandlerPlacesAndDrivesAnOwnedTruckOnlyAndAlwaysGoes) {
     for (bool owned : {false, true}) {
         SCOPED_TRACE(owned);
-        test::ResetClassWideState();
+        test::ResetProcessState();
         World world;
         LevelManager* m = Manager(world);
         m->IsOwnsTruck = owned;
@@ -288,7 +288,7 @@ TEST_F(GarageTruckTest, TruckEarnsAtItsLevelAndOnItsRhythmAfter) {
     const Case cases[] = {{0, 1, {5}}, {3, 1, {5, 8, 11}}, {3, 7, {8, 11}}, {0, 7, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "every " << c.every << " from " << c.startLevel);
-        test::ResetClassWideState();
+        test::ResetProcessState();
         World world;
         LevelManager* m = Manager(world);
         m->CurrentFieldIndex = c.startLevel - 1;
