@@ -42,7 +42,7 @@ protected:
         manager = world->FindObjectOfType<LevelManager>();
         ASSERT_TRUE(manager);
     }
-    void Run(float seconds) { Step(*world, static_cast<int>(seconds * 60 + 0.5f), 1.0f / 60.0f); }
+    void Run(float seconds) { StepSeconds(*world, seconds); }
 
     LevelManager* manager = nullptr;
 };

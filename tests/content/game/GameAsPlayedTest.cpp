@@ -51,7 +51,7 @@ protected:
         e.key = key;
         world->GetInput().Queue(e);
     }
-    void Run(float seconds, float dt = 1.0f / 60.0f) { Step(*world, static_cast<int>(seconds / dt + 0.5f), dt); }
+    void Run(float seconds, float dt = 1.0f / 60.0f) { StepSeconds(*world, seconds, dt); }
 
     Node* Find(const char* name) { return world->FindNode(name); }
 

@@ -81,7 +81,7 @@ protected:
     }
     // Runs frames until the card is gone (at most 20 s).
     void RunUntilClosed() {
-        for (int i = 0; i < 1200 && ads->IsShowing(); ++i) test::Step(world);
+        test::StepUntil(world, [&] { return !ads->IsShowing(); }, 20);
         test::Step(world);
     }
 

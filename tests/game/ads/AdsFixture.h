@@ -138,13 +138,7 @@ public:
         settings.fieldColors = {Color(1, 0, 0, 1)};
     }
 
-    LevelManager* MakeManager() {
-        world.Construct("LevelManager", [&](Node& n) {
-            manager = n.AddComponent<LevelManager>();
-            manager->Configure(settings);
-        });
-        return manager;
-    }
+    LevelManager* MakeManager() { return manager = AddLevelManager(world, settings); }
     // The ad controller with its consent window; started and its units initialised unless
     // `consent` is false.
     Interstitial* MakeAds(bool initialise = true) {

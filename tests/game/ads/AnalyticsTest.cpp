@@ -169,7 +169,7 @@ TEST_F(AnalyticsTest, RestartInsideALevelReportsLeaveThenStartOfTheSameLevel) {
 TEST_F(AnalyticsTest, CompletionReportsWinAtOnceAndTheNextStartOneSecondOfGameTimeLater) {
     StartRun();
     events.clear();
-    Step(world, 120);  // two seconds in the level
+    StepSeconds(world, 2);  // in the level
     manager->ForceClearLevel();
     Step(world, 1);
     ASSERT_THAT(Names(), ElementsAre("level_finish"));

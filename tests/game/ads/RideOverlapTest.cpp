@@ -114,7 +114,7 @@ public:
         return GrassMower::Mow(*field, *cutter->GetComponent<SphereCollider>(), true);
     }
 
-    void StepSeconds(float s) { Step(world, static_cast<int>(s * 60.0f + 0.5f)); }
+    void StepSeconds(float s) { test::StepSeconds(world, s); }
 
     FieldData* field = nullptr;
     BoolEvent* channel = nullptr;

@@ -25,7 +25,7 @@ protected:
         manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
         manager->SetEnabled(false);
     }
-    void Run(float seconds) { test::Step(world, static_cast<int>(seconds / kDt + 0.5f), kDt); }
+    void Run(float seconds) { test::StepSeconds(world, seconds, kDt); }
 
     UIFlyingMoneysHandler* Packs() {
         Node* canvas = world.CreateNode("Canvas");

@@ -49,12 +49,7 @@ protected:
     // Seconds until the star count changes (or `limit`).
     float TimeToCredit(float limit) {
         const int before = manager->StarsCount();
-        float t = 0;
-        while (manager->StarsCount() == before && t < limit) {
-            world.Frame(kDt);
-            t += kDt;
-        }
-        return t;
+        return test::StepUntil(world, [&] { return manager->StarsCount() != before; }, limit, kDt) * kDt;
     }
 
     World world;

@@ -1,13 +1,15 @@
 #pragma once
 // Shared pieces of the game-core tests: their fixture (the base fixture, which puts every
-// process-wide state back before and after each test), a listener that records payloads, and a
-// log recorder.
+// process-wide state back before and after each test), a level manager, a listener that records
+// payloads, and a log recorder.
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
+#include "engine/scene/World.h"
 #include "engine/storage/StoredSettings.h"
 #include "game/core/DateTimeText.h"
 #include "game/core/GameEvent.h"
+#include "game/core/LevelManager.h"
 #include "game/core/ObjectPooler.h"
 #include "game/core/Singleton.h"
 #include "support/Fixture.h"
@@ -21,6 +23,19 @@
 namespace gr::test {
 
 using CoreTest = Fixture;
+
+// A level manager built whole before it wakes; it starts with the world's next frame. Without
+// settings it has no fields: enough for the game's flags (a truck owned, busy traffic) and its
+// counters.
+inline LevelManager* AddLevelManager(World& world, const LevelManager::Settings* settings = nullptr) {
+    LevelManager* manager = nullptr;
+    world.Construct("LevelManager", [&](Node& n) {
+        manager = n.AddComponent<LevelManager>();
+        if (settings) manager->Configure(*settings);
+    });
+    return manager;
+}
+inline LevelManager* AddLevelManager(World& world, const LevelManager::Settings& settings) { return AddLevelManager(world, &settings); }
 
 // Records every payload it hears, optionally into a shared line log ("<name>:<payload>").
 template <class T>

@@ -341,7 +341,7 @@ TEST_F(FieldChainTest, IllustrationsOnlyColoursEveryFieldFromItsTextures) {
 
 TEST_F(FieldChainTest, StandAloneFieldMakesTheBlankPushMapFirst) {
     // A level manager that has not started yet, and a field that generates itself at creation.
-    world.Construct("LevelManager", [&](Node& n) { manager = n.AddComponent<LevelManager>(); });
+    manager = AddLevelManager(world);
     EXPECT_FALSE(manager->ClearTexture);
     Node* sector = world.Construct("Lone", [](Node& root) {
         BuildSector(root);

@@ -29,7 +29,7 @@ protected:
         manager->SetEnabled(false);
         for (int i = 0; i < 3; ++i) sprites.push_back(world.Assets().Create<Sprite>("Location" + std::to_string(i)));
     }
-    void Run(float seconds) { test::Step(world, static_cast<int>(seconds / kDt + 0.5f), kDt); }
+    void Run(float seconds) { test::StepSeconds(world, seconds, kDt); }
     void AtLevel(int level) { manager->CurrentFieldIndex = level - 1 - manager->SavedLevel(); }
 
     Image* MakeImage(Node* parent, const char* name) {

@@ -187,7 +187,7 @@ TEST_F(ItemShopTest, UnlockPopupPresentsSawsAndPetsAndClosesByItself) {
         } moments[] = {{0.9f, false, false, true}, {1.1f, true, false, true}, {1.2f, true, false, true}, {1.4f, true, true, true}, {3.2f, true, true, true}, {3.7f, false, false, false}};
         float t = 0;
         for (const Moment& m : moments) {
-            Step(static_cast<int>((m.at - t) * 60 + 0.5f));
+            StepSeconds(m.at - t);
             t = m.at;
             EXPECT_EQ(popup->ActiveSelf(), m.open) << m.at;
             if (!m.open) continue;

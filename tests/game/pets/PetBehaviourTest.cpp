@@ -102,11 +102,7 @@ TEST_F(PetsTest, StuckForTheTeleportIntervalPutsThePetAtTheClimbingSeat) {
     w.Run(2.5f);
     EXPECT_STREQ(w.State(pet), "ChasePlayer");
     EXPECT_STREQ(w.State(pet), "ChasePlayer");
-    int frames = 0;
-    while (std::string(w.State(pet)) == "ChasePlayer" && frames < 60) {
-        w.Run(kDt);
-        ++frames;
-    }
+    const int frames = StepUntil(w.world, [&] { return std::string(w.State(pet)) != "ChasePlayer"; }, 1);
     // Three seconds after the chase began: teleported (one tick), then Idle decides afresh.
     EXPECT_LT(frames, 45);
     const Vector3 seat = w.truck->FindChild(TruckFollowCharacter::kClimbSocket)->Position();

@@ -39,7 +39,7 @@ struct PetWorld {
     PetSettings* settings = nullptr;
 
     explicit PetWorld(bool withTruck = true) {
-        world.Construct("LevelManager", [&](Node& n) { manager = n.AddComponent<LevelManager>(); });
+        manager = AddLevelManager(world);
         player = world.CreateNode("Player");
         player->AddComponent<CharacterControll>();
         player->SetPosition({20, 0, 20});
@@ -72,7 +72,7 @@ struct PetWorld {
         n->SetActive(true);
         return pet;
     }
-    void Run(float seconds) { Step(world, static_cast<int>(seconds / kDt + 0.5f), kDt); }
+    void Run(float seconds) { StepSeconds(world, seconds, kDt); }
     const char* State(const Pet* pet) const { return pet->CurrentState() ? pet->CurrentState()->Name() : "-"; }
 };
 

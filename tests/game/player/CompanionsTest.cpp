@@ -106,7 +106,7 @@ TEST_F(CompanionsTest, BonusThrowsThreeSawsThatFlyForTenSeconds) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(saws[i]->node().EulerAngles().y, expected[i], 1e-3f);
     Step(60);
     EXPECT_NEAR(Math::Magnitude(saws[0]->node().Position()), 10.0f, 0.1f);
-    Step(10 * 60);
+    StepSeconds(10);
     EXPECT_TRUE(world->FindObjectsOfType<FlyingSaw>().empty());
 }
 

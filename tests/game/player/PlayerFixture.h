@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace gr::test {
 
 class PlayerTest : public Fixture {
@@ -90,6 +92,8 @@ protected:
     }
 
     void Step(int frames = 1, float dt = 1.0f / 60.0f) { test::Step(*world, frames, dt); }
+    void StepSeconds(float seconds) { test::StepSeconds(*world, seconds); }
+    int StepUntil(const std::function<bool()>& done, float maxSeconds) { return test::StepUntil(*world, done, maxSeconds); }
 
     std::unique_ptr<World> world;
     InventoryCollection* catalogue = nullptr;

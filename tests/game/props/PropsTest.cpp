@@ -377,7 +377,7 @@ TEST_F(PropsTest, TheVanComesOnFifthLevelsSellingSawsOrOutfitsAndStopsShort) {
     EXPECT_EQ(BusShop::CurrentInventory.Get(), c->SawInventory());
     EXPECT_TRUE(shop->_minivenShop[1]->node().ActiveSelf());
     EXPECT_FALSE(shop->_minivenShop[0]->node().ActiveSelf());
-    for (int i = 0; i < 1200 && shop->IsDriving(); ++i) Step();
+    StepUntil([&] { return !shop->IsDriving(); }, 20);
     EXPECT_NEAR(shop->BrakingStarted.z, -25.0f, 0.1f);
     EXPECT_FALSE(shop->IsDriving());
     shop->StartDrive();

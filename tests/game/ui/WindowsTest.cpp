@@ -45,7 +45,7 @@ protected:
         if (active) n->SetActive(true);
         return f;
     }
-    void Run(float seconds) { test::Step(world, static_cast<int>(seconds / kDt + 0.5f), kDt); }
+    void Run(float seconds) { test::StepSeconds(world, seconds, kDt); }
     bool Frozen() const { return manager->IsTimersFrozen; }
 
     World world;

@@ -53,7 +53,7 @@ struct ChainFixture {
     }
     void SawAt(const Vector3& p) { saw->SetPosition(p); }
     // Seconds of frames.
-    void Run(float seconds) { test::Step(world, static_cast<int>(seconds / kDt + 0.5f), kDt); }
+    void Run(float seconds) { test::StepSeconds(world, seconds, kDt); }
 };
 
 TEST_F(VehiclesTest, ChainNeedsThreeSecondsOfSawingKeptAcrossLeavingAndBurstsOnce) {
@@ -94,16 +94,9 @@ TEST_F(VehiclesTest, OnlyTheSawCutsAndABurstFromOutsideWithHealthLeftRaisesNothi
     EXPECT_TRUE(f.heard.values.empty());
 }
 
-// A level manager with no fields: enough for the truck's flags.
-LevelManager* Manager(World& world) {
-    LevelManager* m = nullptr;
-    world.Construct("LevelManager", [&](Node& n) { m = n.AddComponent<LevelManager>(); }, nullptr, true);
-    return m;
-}
-
 TEST_F(VehiclesTest, SixthBrokenChainFreesTheTruckOnceAndTheDriveTakesOver) {
     World world;
-    LevelManager* m = Manager(world);
+    LevelManager* m = test::AddLevelManager(world);
     auto* received = world.Assets().Create<VoidEvent>("received");
     test::Recorder<Void> heard;
     received->RegisterListener(&heard);
@@ -134,7 +127,7 @@ TEST_F(VehiclesTest, SixthBrokenChainFreesTheTruckOnceAndTheDriveTakesOver) {
 
 TEST_F(VehiclesTest, ChainedTruckIsShownFromTheSpawnIndexAndPushedOn) {
     World world;
-    LevelManager* m = Manager(world);
+    LevelManager* m = test::AddLevelManager(world);
     auto* settings = world.Assets().Create<TruckSettings>("settings");
     settings->UnlockLevelIndex = 3;
     Node* chainedNode = world.CreateNode("Chained");
@@ -192,7 +185,7 @@ struct DriveFixture {
         c->SetHeight(1.0f);
         return n;
     }
-    void Run(float seconds) { test::Step(world, static_cast<int>(seconds / kDt + 0.5f), kDt); }
+    void Run(float seconds) { test::StepSeconds(world, seconds, kDt); }
 };
 
 TEST_F(VehiclesTest, TruckSlowsWhileAnyObstacleIsInsideAndSpeedsUpOnceAllLeft) {

@@ -88,11 +88,7 @@ TEST_F(CrossroadTest, TheRedCarDrivesUpStopsBeforeThePlayerAndLeaves) {
     EXPECT_EQ(car->node().Position(), Vector3(0, 0, 40));  // keeps its own height
     car->StartMovement();
     EXPECT_TRUE(body->ActiveSelf());
-    int frames = 0;
-    while (car->CurrentPhase() == RedCar::Phase::Approach && frames < 600) {
-        Step(world);
-        ++frames;
-    }
+    const int frames = StepUntil(world, [&] { return car->CurrentPhase() != RedCar::Phase::Approach; }, 10);
     EXPECT_NEAR(car->node().Position().z, 17.0f, 0.4f);
     EXPECT_NEAR(frames / 60.0f, 2.3f, 0.1f);  // 23 units at 10
     Step(world, 31);
@@ -227,13 +223,7 @@ TEST_F(CrossroadTest, TheDriverAnswersThePlayerAndTheRideWindowShowsWhatIsAfford
         EXPECT_EQ(heard.values.size(), multi ? 2u : 1u);
     }
 
-    LevelManager::Settings s;
-    s.fieldColors = {Color(1, 0, 0, 1)};
-    LevelManager* lm = nullptr;
-    world.Construct("LevelManager", [&](Node& n) {
-        lm = n.AddComponent<LevelManager>();
-        lm->Configure(s);
-    });
+    LevelManager* lm = AddOneFieldLevelManager(world);
     Step(world);
     Node* yes = world.CreateNode("Available");
     Node* no = world.CreateNode("Unavailable");

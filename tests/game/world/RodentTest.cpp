@@ -174,7 +174,7 @@ TEST_F(RodentTest, RodentsWanderOnUncutCellsOnlyAndRunFasterNearTheSaw) {
     EXPECT_FALSE(before == after);
     // It goes, and the rodent calms down where grass is around.
     world.Destroy(saw);
-    for (int i = 0; i < 120 && Pathfinder()->IsScared(); ++i) Step(world);
+    StepUntil(world, [&] { return !Pathfinder()->IsScared(); }, 2);
     EXPECT_FALSE(Pathfinder()->IsScared());
     EXPECT_FLOAT_EQ(Agent()->maxSpeed, 1.6f);
 }
@@ -184,7 +184,7 @@ TEST_F(RodentTest, WithNoUncutGrassInReachTheRodentEscapesBackToThePool) {
     CutBlock(*field, 0, 127, 0, 127);
     LogRecorder log;
     Node* s = MakeRodent(Vector3(20, 0, 20));
-    for (int i = 0; i < 600 && s->ActiveSelf(); ++i) Step(world);
+    StepUntil(world, [&] { return !s->ActiveSelf(); }, 10);
     EXPECT_FALSE(s->ActiveSelf());
     EXPECT_TRUE(Pathfinder()->IsEscaping());
     EXPECT_THAT(log.Of(LogLevel::Info), ::testing::Contains("Escape"));

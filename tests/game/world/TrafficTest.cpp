@@ -31,16 +31,6 @@ protected:
         player = world.CreateNode("Character");
         player->AddComponent<CharacterControll>();
     }
-    LevelManager* MakeLevelManager() {
-        LevelManager::Settings s;
-        s.fieldColors = {Color(1, 0, 0, 1)};
-        LevelManager* lm = nullptr;
-        world.Construct("LevelManager", [&](Node& n) {
-            lm = n.AddComponent<LevelManager>();
-            lm->Configure(s);
-        });
-        return lm;
-    }
     // A scheduler 60 units behind the view with one car that drives toward -x at `speed`.
     Traffic* MakeTraffic(float speed = 10, bool facingBack = false) {
         world.Construct("Traffic", [&](Node& n) {
@@ -65,7 +55,7 @@ protected:
 };
 
 TEST_F(TrafficTest, ACarComesOnlyWhileThePlayerIsNearTheRoadAndNoTruckDrivesOntoIt) {
-    LevelManager* lm = MakeLevelManager();
+    LevelManager* lm = AddOneFieldLevelManager(world);
     MakeTraffic();
     player->SetPosition(Vector3(0, 0, 6));
     Step(world, 600);

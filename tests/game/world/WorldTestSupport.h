@@ -20,6 +20,12 @@ protected:
         ResetWorldRandomForTesting();
         CoreTest::TearDown();
     }
+    // A level manager with one (red) field.
+    static LevelManager* AddOneFieldLevelManager(World& world) {
+        LevelManager::Settings s;
+        s.fieldColors = {Color(1, 0, 0, 1)};
+        return AddLevelManager(world, s);
+    }
     // A small trigger sphere on the saw layer at `p`.
     Node* MakeSaw(World& world, const Vector3& p, float radius = 0.3f) {
         Node* saw = world.CreateNode("Saw");
