@@ -308,7 +308,9 @@ TEST(SaveFaults, UntrustedRowsNeverSilentlyWipeProgress) {
         const std::string kept = c.keptAs;
         EXPECT_EQ(replaced.size(), kept == ".replaced-" ? 1u : 0u);
         EXPECT_EQ(damaged.size(), kept == ".damaged-" ? 1u : 0u);
-        if (kept == ".damaged-" && damaged.size() == 1) EXPECT_EQ(ReadBytes(damaged[0]), before);
+        if (kept == ".damaged-" && damaged.size() == 1) {
+            EXPECT_EQ(ReadBytes(damaged[0]), before);
+        }
         if (kept == ".replaced-" && replaced.size() == 1) {
             fs::path copyDir = dir.Path() / "copy";
             fs::create_directories(copyDir);

@@ -163,8 +163,9 @@ TEST_P(CompletionScreen, EveryElementHasItsOwnPlaceOnTheScreen) {
         while (!open.empty()) {
             Node* m = open.back();
             open.pop_back();
-            if (auto* t = m->GetComponent<Text>(); t && !t->text.empty())
+            if (auto* t = m->GetComponent<Text>(); t && !t->text.empty()) {
                 EXPECT_LE(t->preferredWidth(), m->GetComponent<RectTransform>()->rect().width + 0.5f) << name << ": \"" << t->text << "\"";
+            }
             for (auto& child : m->Children()) open.push_back(child.get());
         }
     }

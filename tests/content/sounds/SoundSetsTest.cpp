@@ -125,7 +125,9 @@ TEST_F(SoundsInTheGame, AFieldOfTheGameScenePlaysStepsRewardsAndTheCompletion) {
     EXPECT_EQ(count("fanfare"), 1);
     EXPECT_GT(count("star_"), 0);
     for (const PlayedSound& p : played) {
-        if (p.oneShot) EXPECT_GT(p.volume, 0.0f) << p.clip;  // loops start silent and fade in
+        if (p.oneShot) {  // loops start silent and fade in
+            EXPECT_GT(p.volume, 0.0f) << p.clip;
+        }
         EXPECT_LE(p.volume, 1.0f) << p.clip;
     }
     EXPECT_GT(lm->StarsCount(), 0);

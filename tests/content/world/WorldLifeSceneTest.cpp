@@ -87,7 +87,9 @@ TEST_F(WorldLifeSceneTest, ThirtyFieldsWithCrossroadsTrucksAndRodents) {
         Step(world, 30);
         for (RodentPathfinder* r : world.FindObjectsOfType<RodentPathfinder>()) {
             // A rodent of the last field is on its way out.
-            if (r->Field() != lm->CurrentField()) EXPECT_TRUE(r->IsEscaping() || r->IsScared()) << "field " << i + 1;
+            if (r->Field() != lm->CurrentField()) {
+                EXPECT_TRUE(r->IsEscaping() || r->IsScared()) << "field " << i + 1;
+            }
             const Vector3 p = r->node().Position();
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
         }
@@ -142,7 +144,9 @@ TEST_F(WorldLifeSceneTest, ThirtyFieldsWithCrossroadsTrucksAndRodents) {
         maxSequences = std::max(maxSequences, f.sequences);
         // Stars and pickups in flight come and go; nothing piles up.
         // (The loot-box window, reward packs and offers come and go too: 400 of headroom.)
-        if (i > 4) EXPECT_LE(f.nodes, firstNodes + 400) << "field " << i + 1;
+        if (i > 4) {
+            EXPECT_LE(f.nodes, firstNodes + 400) << "field " << i + 1;
+        }
     }
     EXPECT_GE(placed.values.size(), 4u);  // before levels 8, 15, 22 and 29
     EXPECT_GE(reached.values.size(), 3u);

@@ -126,7 +126,9 @@ TEST(CpuBlit, AClearedTargetFadedEveryFrameStaysOneJob) {
                 // A chain nobody reads is cut short: memory stays bounded.
                 EXPECT_LE(CpuBlit::LiveJobs(), before + 20);
             }
-            if (uniformStart && !CpuBlit::Eager()) EXPECT_LE(CpuBlit::LiveJobs(), before + 2);
+            if (uniformStart && !CpuBlit::Eager()) {
+                EXPECT_LE(CpuBlit::LiveJobs(), before + 2);
+            }
             return target->GetPixels();
         });
     }

@@ -124,8 +124,12 @@ TEST(ServiceSettings, OnlyTheVariablesTheProgramNamesOverrideTheText) {
     EXPECT_EQ(s->rewardedAdUnitId, "ffeeddccbbaa9988");
     EXPECT_TRUE(BrowserOpener::CheckUrl("market://details?id=" + s->applicationIdentifier).Ok());
 
+    // The interstitial unit and the privacy address have no variable here: a set variable of the
+    // interstitial is not read.
     const ServiceSettings::EnvNames names{.sdkKey = "MOWER_KEY",
+                                          .interstitialAdUnitId = "",
                                           .rewardedAdUnitId = "MOWER_REWARDED",
+                                          .privacyPolicyUrl = "",
                                           .applicationIdentifier = "MOWER_APP",
                                           .networkReachable = "MOWER_ONLINE"};
     std::map<std::string, std::string> env = {{"MOWER_REWARDED", "0123456789ABCDEF"},

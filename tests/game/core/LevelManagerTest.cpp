@@ -259,7 +259,9 @@ TEST_F(LevelManagerTest, StoredNumbersOutOfRangeAreHeldInRange) {
         EXPECT_EQ(manager->MoneysCount(), c.moneys);
         EXPECT_EQ(StoredSettings::GetInt("StartCounter"), c.startCounter);
         ASSERT_EQ(warnings.size(), c.warnings);
-        if (c.warnings) EXPECT_NE(warnings[0].find(std::string("\"") + c.key + "\""), std::string::npos) << warnings[0];
+        if (c.warnings) {
+            EXPECT_NE(warnings[0].find(std::string("\"") + c.key + "\""), std::string::npos) << warnings[0];
+        }
         EXPECT_GT(manager->Level(), 0);
         manager->CurrentFieldIndex = 3;
         manager->AutoSave();

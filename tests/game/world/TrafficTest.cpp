@@ -80,7 +80,9 @@ TEST_F(TrafficTest, ACarComesOnlyWhileThePlayerIsNearTheRoadAndNoTruckDrivesOnto
     // Taken away once it is 35 units behind the camera's x; one car at a time.
     for (int i = 0; i < 1200 && car->node().ActiveSelf(); ++i) {
         Step(world);
-        if (car->node().ActiveSelf()) EXPECT_GT(car->node().Position().x, -35.5f);
+        if (car->node().ActiveSelf()) {
+            EXPECT_GT(car->node().Position().x, -35.5f);
+        }
     }
     EXPECT_FALSE(car->node().ActiveSelf());
     EXPECT_EQ(traffic->Spawned(), 1);
@@ -136,8 +138,12 @@ TEST_F(TrafficTest, ACarBrakesBehindAnObstacleAndSpeedsUpOnceTheWayIsClear) {
     for (int i = 0; i < 120; ++i) {
         block->SetPosition(n->Position() + Vector3(-3, 1, 0));
         Step(world);
-        if (i == 30) EXPECT_NEAR(engine->Volume(), c->CurrentSpeed() / 12, 1e-5f);
-        if (i == 72) EXPECT_FLOAT_EQ(c->CurrentSpeed(), 0.0f);  // 12 at 10 per s² is gone after 1.2 s
+        if (i == 30) {
+            EXPECT_NEAR(engine->Volume(), c->CurrentSpeed() / 12, 1e-5f);
+        }
+        if (i == 72) {  // 12 at 10 per s² is gone after 1.2 s
+            EXPECT_FLOAT_EQ(c->CurrentSpeed(), 0.0f);
+        }
     }
     EXPECT_TRUE(engine->isPlaying());
     EXPECT_TRUE(engine->Loop());
