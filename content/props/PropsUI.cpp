@@ -4,6 +4,7 @@
 
 #include "content/ads/AdsUI.h"
 #include "content/game/GameChannels.h"
+#include "content/inventory/InventoryContent.h"
 #include "content/ui_showcase/UIBuilder.h"
 #include "content/ui_showcase/UISprites.h"
 #include "content/vehicles/TruckContent.h"
@@ -338,9 +339,12 @@ Node* TradeWindow(World& world) {
     dialog->_previewDummy = {std::type_index(typeid(SawInventory)), std::type_index(typeid(CharacterInventory))};
     dialog->_previews = {Ref<Image>(sawPreview), Ref<Image>(outfitPreview)};
     const Ref<Template> slotTemplate = SlotTemplate(world);
-    for (const char* kind : {"saw", "outfit"}) {
+    // An item traded for is unlocked as one bought on the inventory screen: the same channel
+    // brings the unlock pop-up and the analytics.
+    for (auto [kind, unlocked] : {std::pair{"saw", inventory::kSawUnlocked}, std::pair{"outfit", inventory::kOutfitUnlocked}}) {
         auto* preview = world.Assets().Create<UITradePreview>(std::string("TradePreview:") + kind);
         preview->SourceBuyPlacement = kind;
+        preview->ItemUnlocked = Ref<DataAssetEvent>(Channel<DataAssetEvent>(world, unlocked));
         preview->SlotPrefab = slotTemplate;
         preview->InfoPosition = Vector3(0, 40, 0);
         dialog->_previewUITrade.emplace_back(preview);

@@ -2,6 +2,7 @@
 // the first-pet window, on the screens as the game builds them with a scripted ad network.
 #include "content/game/GameChannels.h"
 #include "content/pets/PetContent.h"
+#include "content/props/PropsContent.h"
 #include "engine/core/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Services.h"
@@ -11,8 +12,10 @@
 #include "game/core/GameEventListener.h"
 #include "game/inventory/UIItemUnlockedHandler.h"
 #include "game/inventory/UIPetHandler.h"
+#include "game/inventory/UITradeDialogueHandlerV2.h"
 #include "game/pets/PetHandler.h"
 #include "game/pets/PetInventory.h"
+#include "game/vehicles/BusShop.h"
 #include "tests/game/ads/AdsFixture.h"
 #include "tests/game/inventory/InventoryScreenFixture.h"
 
@@ -207,6 +210,40 @@ TEST_F(ItemShopTest, UnlockPopupPresentsSawsAndPetsAndClosesByItself) {
     Handler()->OnBuy();
     EXPECT_TRUE(popup->ActiveSelf());
     EXPECT_EQ(handler->_titleText->text, item->Name);
+}
+
+TEST_F(ItemShopTest, AnItemTradedForIsUnlockedAsOneBoughtOnTheScreen) {
+    Open();  // the pop-up and the item analytics come with the screen
+    window->SetActive(false);
+    manager->SetMoneysCount(100);
+    Node* trade = content::props::TradeWindow(*world);
+    auto* dialog = trade->GetComponent<UITradeDialogueHandlerV2>();
+    struct Case {
+        const char* name;
+        ItemInventory* shop;
+        InventoryItem* item;
+        const char* event;
+        bool popup;  // outfits are not presented, on the screen either
+    } cases[] = {{"a saw", character->SawInventory(), sawA, "saw_unlock", true}, {"an outfit", character->Inventory.Get(), outfitA, "skin_unlock", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.item->Currency = CollectableType::Money;
+        c.item->Cost = 10;
+        BusShop::CurrentInventory = Ref<ItemInventory>(c.shop);
+        trade->SetActive(true);
+        UITradeSlot* slot = nullptr;
+        for (auto& s : dialog->Slots())
+            if (s && s->Item.Get() == c.item) slot = s.Get();
+        ASSERT_NE(slot, nullptr);
+        events.clear();
+        slot->OnBuy();
+        EXPECT_TRUE(c.shop->IsItemOwned(c.item));
+        EXPECT_EQ(Count(c.event), 1);
+        EXPECT_EQ(Popup()->ActiveSelf(), c.popup);
+        trade->SetActive(false);
+        Step(4 * 60);  // the pop-up has faded out
+    }
+    BusShop::CurrentInventory = Ref<ItemInventory>();
 }
 
 TEST_F(ItemShopTest, LivePreviewsShowTheSelectedItemOnTheirOwnLayerAndEquipNothing) {
