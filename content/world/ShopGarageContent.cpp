@@ -52,6 +52,11 @@ void BuildShop(Node& root, GarageShop& shop) {
     const Color wall = Colors::FromHex(0xfff1d6), trim = Colors::FromHex(0x2fb5a8), roof = Colors::FromHex(0xff6b6b);
     const Color wood = Colors::FromHex(0x8a5a32), dark = Colors::FromHex(0x4a4038);
     Node* house = w.CreateNode("House", &root);
+    // Solid from the back wall to the pillars of the opening: the player walks round the shop
+    // and up to its counter, not through it.
+    auto* walls = house->AddComponent<BoxCollider>();
+    walls->SetSize(Vector3(5.3f, 3.0f, 4.85f));
+    walls->SetCenter(Vector3(0, 1.5f, -0.1f));
     Piece(w, *house, "Floor", Primitives::Box(Vector3(5.2f, 0.12f, 4.6f)), Colors::FromHex(0xb8b2a6), Vector3(0, 0.06f, 0));
     Piece(w, *house, "Back", Primitives::Box(Vector3(5.0f, 3.0f, 0.22f)), wall, Vector3(0, 1.5f, 2.2f));
     for (int s : {-1, 1}) {

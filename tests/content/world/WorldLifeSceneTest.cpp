@@ -6,6 +6,7 @@
 #include "content/Content.h"
 #include "content/game/GameChannels.h"
 #include "content/world/RoadLayout.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/scene/World.h"
 #include "engine/storage/StoredSettings.h"
 #include "game/core/CoreTestSupport.h"
@@ -243,6 +244,34 @@ TEST_F(CrossingTest, TheShopsForecourtOpensTheTradeOnceAndTheShutterComesDownAft
     lm->Character->node().SetPosition(crossroad->Position() + Vector3(8, 0, 0));
     Step(world, 30);
     EXPECT_FALSE(trade->ActiveInHierarchy());
+}
+
+TEST_F(CrossingTest, TheShopHouseIsSolidFromTheFrontAndFromItsSides) {
+    World world;
+    ASSERT_TRUE(Cross(world, 13));
+    Node* shop = world.FindNode("ShopGarage", true);
+    ASSERT_TRUE(shop && shop->ActiveInHierarchy());
+    auto* mover = lm->Character->GetComponent<CharacterController>();
+    ASSERT_TRUE(mover);
+    // Walked straight at the house for 10 units from 5 units away, he stops at its walls (the
+    // house is 5.3 wide and 4.85 deep, its opening facing -z).
+    struct Case {
+        const char* from;
+        Vector3 start, step;
+        float stopsBefore;  // along the step, from the shop's middle
+    } cases[] = {
+        {"the front", Vector3(0, 0, -5), Vector3(0, 0, 0.1f), -2.5f},
+        {"the left", Vector3(-5, 0, 0), Vector3(0.1f, 0, 0), -2.6f},
+        {"the right", Vector3(5, 0, 0), Vector3(-0.1f, 0, 0), -2.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        lm->Character->node().SetPosition(shop->Position() + c.start);
+        Step(world, 2);
+        for (int i = 0; i < 100; ++i) mover->Move(c.step);
+        const Vector3 along = Math::SafeNormalize(c.step);
+        EXPECT_LT(glm::dot(lm->Character->node().Position() - shop->Position(), along), c.stopsBefore);
+    }
 }
 
 }  // namespace
