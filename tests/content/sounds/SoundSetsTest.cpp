@@ -115,7 +115,7 @@ TEST_F(SoundsInTheGame, AFieldOfTheGameScenePlaysStepsRewardsAndTheCompletion) {
     Step(world, 90);
     character->TargetDirection = Vector3(0);
     lm->ForceClearLevel();
-    Step(world, 60 * 6);  // the reward stars fly to their counter
+    StepSeconds(world, 6);  // the reward stars fly to their counter
     world.System<AudioSystem>().RecordInto(nullptr);
 
     auto count = [&](const std::string& prefix) {

@@ -199,7 +199,7 @@ TEST_F(CrossingTest, TheDriverOffersARideForTenVegetablesAndTheAutopilotsChoiceT
     EXPECT_FALSE(window->ActiveInHierarchy());
     EXPECT_EQ(lm->VegetableCount(), 2) << "the ride takes the vegetables";
     EXPECT_TRUE(lm->Character->IsMount) << "on the farmer's mower";
-    Step(world, 31 * 60);
+    StepSeconds(world, 31);
     EXPECT_FALSE(lm->Character->IsMount) << "given back after its time";
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 // The ads tests' world: a scripted ad service whose notifications the test sends by hand, an
-// event analytics recorder, a purchase recorder, and a level manager for the timers.
+// event analytics recorder, a purchase recorder, a level manager for the timers, and a light
+// sector for a road of fields.
 #include "../core/CoreTestSupport.h"
 
 #include "content/ServiceData.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Time.h"
 #include "engine/services/Services.h"
 #include "game/ads/Interstitial.h"
 #include "game/ads/Rewarded.h"
 #include "game/ads/UIBoosterHandler.h"
 #include "game/core/LevelManager.h"
+#include "game/grass/GrassGenerator.h"
 #include "support/TestWorld.h"
 
 #include <map>
@@ -122,6 +126,26 @@ private:
     std::vector<AnalyticsParams>* _out;
 };
 
+// A light sector: a field 20 units in with a 4 x 4 patch of grass from cell (`patch`, `patch`),
+// its camera (off), and its end 46 units on.
+inline void BuildLightSector(Node& root, int patch) {
+    constexpr int N = FieldParams::TEXTURE_SIZE;
+    World& w = root.GetWorld();
+    w.CreateNode("End", &root)->SetLocalPosition({46, 0, 0});
+    Node* grass = w.CreateNode("Grass", &root);
+    grass->SetLocalPosition({0, 0, -20});
+    grass->AddComponent<MeshFilter>();
+    grass->AddComponent<MeshRenderer>();
+    Node* cam = w.CreateNode("FieldCamera", grass);
+    cam->AddComponent<Camera>();
+    cam->SetActive(false);
+    auto* gen = grass->AddComponent<GrassGenerator>();
+    auto shape = Texture2D::Create(N, N);
+    for (int r = patch; r < patch + 4; ++r)
+        for (int c = patch; c < patch + 4; ++c) shape->SetPixel(c, r, Color(0.3f, 0.7f, 0.3f, 1));
+    gen->_grassTextures = {shape};
+}
+
 class AdsTest : public CoreTest {
 public:
     void SetUp() override {
@@ -139,6 +163,12 @@ public:
     }
 
     LevelManager* MakeManager() { return manager = AddLevelManager(world, settings); }
+    // A level manager that has started, then the ad controller as MakeAds makes it.
+    void MakeManagerAndAds() {
+        MakeManager();
+        Step(world, 1);
+        MakeAds();
+    }
     // The ad controller with its consent window; started and its units initialised unless
     // `consent` is false.
     Interstitial* MakeAds(bool initialise = true) {

@@ -121,12 +121,12 @@ TEST_F(AdsTest, InterstitialsStartFromTheSecondFieldAndWaitForTheCoolDown) {
     // The next one waits 33 s of unfrozen play; frozen timers do not count.
     ads->Loaded(AdFormat::Interstitial);
     manager->IsTimersFrozen = true;
-    Step(world, 60 * 40);
+    StepSeconds(world, 40);
     EXPECT_EQ(ads->shows.size(), 1u);
     manager->IsTimersFrozen = false;
-    Step(world, 60 * 32);
+    StepSeconds(world, 32);
     EXPECT_EQ(ads->shows.size(), 1u);
-    Step(world, 60 * 2);
+    StepSeconds(world, 2);
     EXPECT_EQ(ads->shows.size(), 2u);
 }
 
@@ -134,7 +134,7 @@ TEST_F(AdsTest, ADueInterstitialThatIsNotLoadedShowsTheMomentItLoads) {
     MakeManager();
     MakeAds();
     controller->OnLevelCompleted(2);
-    Step(world, 60 * 4);
+    StepSeconds(world, 4);
     EXPECT_TRUE(ads->shows.empty());
     EXPECT_TRUE(controller->IsShowPending());
     ASSERT_FALSE(events.empty());
@@ -150,7 +150,7 @@ TEST_F(AdsTest, NoInterstitialDuringARewardedAdAndTheRewardedAdDropsAPendingOne)
     MakeAds();
     ads->Loaded(AdFormat::Rewarded);
     controller->OnLevelCompleted(2);
-    Step(world, 60 * 4);
+    StepSeconds(world, 4);
     ASSERT_TRUE(controller->IsShowPending());
 
     Rewarded::ShowAd([] {}, "booster");

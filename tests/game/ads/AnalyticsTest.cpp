@@ -18,26 +18,6 @@ namespace {
 using ::testing::ElementsAre;
 using Keys = std::vector<std::string>;
 
-constexpr int N = FieldParams::TEXTURE_SIZE;
-
-// A sector with a small patch of grass, named after the template.
-void BuildSector(Node& root) {
-    World& w = root.GetWorld();
-    w.CreateNode("End", &root)->SetLocalPosition({46, 0, 0});
-    Node* grass = w.CreateNode("Grass", &root);
-    grass->SetLocalPosition({0, 0, -20});
-    grass->AddComponent<MeshFilter>();
-    grass->AddComponent<MeshRenderer>();
-    Node* cam = w.CreateNode("FieldCamera", grass);
-    cam->AddComponent<Camera>();
-    cam->SetActive(false);
-    auto* gen = grass->AddComponent<GrassGenerator>();
-    auto shape = Texture2D::Create(N, N);
-    for (int r = 60; r < 64; ++r)
-        for (int c = 60; c < 64; ++c) shape->SetPixel(c, r, Color(0.3f, 0.7f, 0.3f, 1));
-    gen->_grassTextures = {shape};
-}
-
 class AnalyticsTest : public AdsTest {
 public:
     void SetUp() override {
@@ -45,7 +25,7 @@ public:
         Application::SetVersionForTesting("2.0.0");
         completed = world.Assets().Create<IntEvent>("completed");
         auto* t = world.Assets().Create<Template>("SectorMeadow");
-        t->build = BuildSector;
+        t->build = [](Node& root) { BuildLightSector(root, 60); };
         settings.sectorPrefabsList = {Ref<Template>(t)};
         world.CreateNode("Character")->AddComponent<CharacterControll>();
     }

@@ -33,9 +33,7 @@ class RideOverlapTest : public AdsTest {
 public:
     void SetUp() override {
         AdsTest::SetUp();
-        MakeManager();
-        Step(world, 1);
-        MakeAds();
+        MakeManagerAndAds();
         ads->Loaded(AdFormat::Rewarded);
         field = MakeField(world);
         channel = world.Assets().Create<BoolEvent>("Booster");

@@ -8,6 +8,7 @@
 #include "game/collectables/UIFlyingMoneysHandler.h"
 #include "game/core/LevelManager.h"
 #include "game/core/Singleton.h"
+#include "game/core/CoreTestSupport.h"
 #include "support/Fixture.h"
 #include "support/TestWorld.h"
 
@@ -22,8 +23,7 @@ class CountersTest : public Fixture {
 protected:
     void SetUp() override {
         Fixture::SetUp();
-        manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
-        manager->SetEnabled(false);
+        manager = AddDisabledLevelManager(world);
     }
     void Run(float seconds) { test::StepSeconds(world, seconds, kDt); }
 

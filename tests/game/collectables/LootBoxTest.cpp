@@ -48,25 +48,6 @@ TEST(LootBoxIterator, CyclesFromItsStartAndAnEmptyListYieldsNothing) {
     }
 }
 
-constexpr int N = FieldParams::TEXTURE_SIZE;
-
-void BuildSector(Node& root) {
-    World& w = root.GetWorld();
-    w.CreateNode("End", &root)->SetLocalPosition({46, 0, 0});
-    Node* grass = w.CreateNode("Grass", &root);
-    grass->SetLocalPosition({0, 0, -20});
-    grass->AddComponent<MeshFilter>();
-    grass->AddComponent<MeshRenderer>();
-    Node* cam = w.CreateNode("FieldCamera", grass);
-    cam->AddComponent<Camera>();
-    cam->SetActive(false);
-    auto* gen = grass->AddComponent<GrassGenerator>();
-    auto shape = Texture2D::Create(N, N);
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) shape->SetPixel(c, r, Color(0.3f, 0.7f, 0.3f, 1));
-    gen->_grassTextures = {shape};
-}
-
 // A road of light sectors, a player and a pet each with a cutter, and loot boxes to cut.
 class LootBoxTest : public AdsTest {
 public:
@@ -74,7 +55,7 @@ public:
         AdsTest::SetUp();
         Application::SetVersionForTesting("2.0.0");
         auto* t = world.Assets().Create<Template>("Sector");
-        t->build = BuildSector;
+        t->build = [](Node& root) { BuildLightSector(root, 0); };
         settings.sectorPrefabsList = {Ref<Template>(t)};
         opened = world.Assets().Create<VoidEvent>("opened");
         opened->RegisterListener(&openedRec);
@@ -206,7 +187,7 @@ TEST_F(LootBoxTest, ABoxLeftBehindRunsHomeAndVanishesNearItsSectorsCentre) {
     Step(world, 60);
     ASSERT_TRUE(alive);
     EXPECT_LT(distance(), before - 2) << "it runs toward its field's middle";
-    Step(world, 60 * 4);
+    StepSeconds(world, 4);
     EXPECT_FALSE(alive) << "and is gone once near it";
 }
 
@@ -215,9 +196,7 @@ class LootBoxWindowTest : public AdsTest {
 public:
     void SetUp() override {
         AdsTest::SetUp();
-        MakeManager();
-        Step(world, 1);
-        MakeAds();
+        MakeManagerAndAds();
         world.Construct("Window", [&](Node& n) {
             n.AddComponent<RectTransform>();
             n.AddComponent<Canvas>();

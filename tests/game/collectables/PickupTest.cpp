@@ -7,6 +7,7 @@
 #include "game/collectables/StarSpawner.h"
 #include "game/core/LevelManager.h"
 #include "game/core/Singleton.h"
+#include "game/core/CoreTestSupport.h"
 #include "support/Fixture.h"
 #include "support/TestWorld.h"
 
@@ -22,8 +23,7 @@ protected:
     void SetUp() override {
         Fixture::SetUp();
         Random::SetGlobalSeed(3);
-        manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
-        manager->SetEnabled(false);
+        manager = AddDisabledLevelManager(world);
         pickup.build = [](Node& root) {
             root.GetWorld().CreateNode("Look", &root);
             auto* p = root.AddComponent<FlyingCollectables>();

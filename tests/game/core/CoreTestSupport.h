@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the game-core tests: their fixture (the base fixture, which puts every
-// process-wide state back before and after each test), a level manager, a listener that records
+// process-wide state back before and after each test), level managers, a listener that records
 // payloads, and a log recorder.
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -36,6 +36,13 @@ inline LevelManager* AddLevelManager(World& world, const LevelManager::Settings*
     return manager;
 }
 inline LevelManager* AddLevelManager(World& world, const LevelManager::Settings& settings) { return AddLevelManager(world, &settings); }
+// A level manager switched off once awake, so it never starts: it holds the flags, counters and
+// links that the parts under test read, with no fields, no loading and no saving.
+inline LevelManager* AddDisabledLevelManager(World& world) {
+    LevelManager* manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
+    manager->SetEnabled(false);
+    return manager;
+}
 
 // Records every payload it hears, optionally into a shared line log ("<name>:<payload>").
 template <class T>

@@ -10,6 +10,7 @@
 #include "game/hud/UICompleteHandler.h"
 #include "game/hud/UILevelCounter.h"
 #include "game/hud/UILocationsHandler.h"
+#include "game/core/CoreTestSupport.h"
 #include "support/Fixture.h"
 #include "support/TestWorld.h"
 
@@ -25,8 +26,7 @@ class HudTest : public Fixture {
 protected:
     void SetUp() override {
         Fixture::SetUp();
-        manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
-        manager->SetEnabled(false);
+        manager = AddDisabledLevelManager(world);
         for (int i = 0; i < 3; ++i) sprites.push_back(world.Assets().Create<Sprite>("Location" + std::to_string(i)));
     }
     void Run(float seconds) { test::StepSeconds(world, seconds, kDt); }

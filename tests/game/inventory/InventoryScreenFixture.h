@@ -21,8 +21,7 @@ class InventoryScreenTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        manager = world->CreateNode("LevelManager")->AddComponent<LevelManager>();
-        manager->SetEnabled(false);
+        manager = AddDisabledLevelManager(*world);
         manager->InventoryCollection = Ref<InventoryCollection>(catalogue);
         character = MakeCharacter();
         manager->Character = Ref<CharacterControll>(character);

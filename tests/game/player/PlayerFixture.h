@@ -13,6 +13,7 @@
 #include "game/player/IKSetup.h"
 #include "game/player/Saw.h"
 #include "game/player/SawInventory.h"
+#include "tests/game/core/CoreTestSupport.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/TestWorld.h"
 

@@ -30,8 +30,7 @@ protected:
     void SetUp() override {
         PlayerTest::SetUp();
         content::props::ConfigurePropLayers();
-        manager = world->CreateNode("LevelManager")->AddComponent<LevelManager>();
-        manager->SetEnabled(false);
+        manager = AddDisabledLevelManager(*world);
         manager->InventoryCollection = Ref<InventoryCollection>(catalogue);
         shrink = world->Assets().Create<VoidEvent>("Shrink");
         shrink->RegisterListener(&shrinks);

@@ -9,6 +9,7 @@
 #include "game/ui/UIDialogueHandler.h"
 #include "game/ui/UIFading.h"
 #include "game/ui/UIHighlight.h"
+#include "game/core/CoreTestSupport.h"
 #include "support/Fixture.h"
 #include "support/TestWorld.h"
 
@@ -24,8 +25,7 @@ protected:
     void SetUp() override {
         Fixture::SetUp();
         // The run's state only: a manager that never starts builds no road.
-        manager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
-        manager->SetEnabled(false);
+        manager = AddDisabledLevelManager(world);
         Audio::SetSoundOn(true);
     }
 

@@ -22,8 +22,7 @@ class TruckGarageTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        manager = world->CreateNode("LevelManager")->AddComponent<LevelManager>();
-        manager->SetEnabled(false);
+        manager = AddDisabledLevelManager(*world);
         manager->InventoryCollection = Ref<InventoryCollection>(catalogue);
     }
     LevelManager* manager = nullptr;

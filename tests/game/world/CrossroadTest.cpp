@@ -96,7 +96,7 @@ TEST_F(CrossroadTest, TheRedCarDrivesUpStopsBeforeThePlayerAndLeaves) {
     EXPECT_GT(car->node().Position().z, 14.0f);  // 2.5 units of braking
     Step(world, 31);
     EXPECT_EQ(stops.values.size(), 1u);
-    Step(world, 60 * 7);
+    StepSeconds(world, 7);
     EXPECT_EQ(car->CurrentPhase(), RedCar::Phase::Done);
     EXPECT_FALSE(body->ActiveSelf());
     EXPECT_LT(car->node().Position().z, -10.0f);
@@ -134,7 +134,7 @@ TEST_F(CrossroadTest, ARedCarFacingAwayGivesUpWithAnError) {
     LogRecorder log;
     car->ReInit(Vector3(0, 0, 40));
     car->StartMovement();
-    Step(world, 60 * 62);
+    StepSeconds(world, 62);
     EXPECT_EQ(car->CurrentPhase(), RedCar::Phase::Done);
     EXPECT_THAT(log.Of(LogLevel::Error), ::testing::Contains(::testing::HasSubstr("did not come within 17 units")));
 }
@@ -263,7 +263,7 @@ TEST_F(CrossroadTest, TheHayTruckParksDrivesAboutThirtyUnitsAndItsDoorSwings) {
     EXPECT_EQ(truck->node().Position(), Vector3(10, 0.5f, 20));
     EXPECT_TRUE(view->ActiveSelf() && driver->node().ActiveSelf());
     truck->StartDrive();
-    Step(world, 60 * 5);
+    StepSeconds(world, 5);
     // 1 s of smooth acceleration to 10 (5 units), then 2.5 s at 10 (25 units).
     EXPECT_NEAR(truck->node().Position().z, 50.0f, 0.4f);
     EXPECT_FALSE(truck->IsDriving());
