@@ -8,10 +8,13 @@
 #include "content/player/PlayerContent.h"
 #include "content/props/PropsContent.h"
 #include "engine/core/RunReport.h"
+#include "engine/routine/Routine.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/World.h"
 #include "game/ads/UIAdCheck.h"
 #include "game/ads/UIBoosterHandler.h"
 #include "game/core/GameEventListener.h"
+#include "game/hud/UICompleteHandler.h"
 #include "game/inventory/InventoryCollection.h"
 #include "game/inventory/InventoryItem.h"
 #include "game/ui/UIDialogueHandler.h"
@@ -264,6 +267,27 @@ Node* BuildExtraMoneyDialogue(Builder& b) {
     return w.root;
 }
 
+// The prompt comes with a completed field, whose COMPLETE pop-up and star reward the player is
+// to see first: the window opens once that pop-up has slid out (at once when none plays).
+class RateUsOpener : public Component {
+public:
+    Ref<Node> window;
+    void Open() {
+        StopRoutine(_opening);
+        _opening = StartRoutine(Opening());
+    }
+
+private:
+    Routine Opening() {
+        // The prompt is raised just before the field-completed channel starts the pop-up.
+        co_await NextFrame();
+        const Ref<UICompleteHandler> complete(GetWorld().FindObjectOfType<UICompleteHandler>());
+        while (complete && complete->IsPlaying()) co_await NextFrame();
+        if (Node* w = window.Get()) w->SetActive(true);
+    }
+    RoutineHandle _opening;
+};
+
 Node* BuildRateUsDialogue(Builder& b) {
     Window w = BuildWindow(b, "RateUsDialogue", Vector2(900, 860));
     b.Header(w.panel, "Enjoying Grassroad?", Palette::kBlue, Palette::kBlueDark, 760);
@@ -299,8 +323,10 @@ Node* BuildRateUsDialogue(Builder& b) {
         if (h) h->OnRefuse();
     });
     Node* listener = b.world.CreateNode("RateUsListener");
-    Listen<VoidListener, VoidEvent>(b.world, *listener, channels::kRateUs, [root = Ref<Node>(w.root)](const Void&) {
-        if (Node* r = root.Get()) r->SetActive(true);
+    auto* opener = listener->AddComponent<RateUsOpener>();
+    opener->window = Ref<Node>(w.root);
+    Listen<VoidListener, VoidEvent>(b.world, *listener, channels::kRateUs, [o = Ref<RateUsOpener>(opener)](const Void&) {
+        if (RateUsOpener* r = o.Get()) r->Open();
     });
     w.root->SetActive(false);
     return w.root;

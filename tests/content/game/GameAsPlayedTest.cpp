@@ -179,6 +179,28 @@ TEST_P(CompletionScreen, EveryElementHasItsOwnPlaceOnTheScreen) {
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, CompletionScreen, ::testing::Values(Vector2Int(540, 960), Vector2Int(720, 1600), Vector2Int(1080, 1920)),
                          [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
 
+// The rate-us prompt comes with a completed field, after its COMPLETE pop-up: the window waits
+// until the pop-up has slid out instead of covering it and the reward.
+TEST_F(GameAsPlayed, TheRateUsWindowOpensOnceTheCompletionPopUpHasGone) {
+    Load();
+    Run(3.5f);  // the prompt never comes in the game's first 3 seconds
+    Node* rateUs = world->FindNode("RateUsDialogue", true);
+    auto* banner = Find("FieldComplete")->GetComponent<UICompleteHandler>();
+    ASSERT_TRUE(rateUs && banner);
+    ASSERT_FALSE(rateUs->ActiveSelf());
+    manager->ForceClearLevel();
+    Step(*world, 1);
+    ASSERT_TRUE(banner->IsPlaying());
+    int covered = 0;
+    for (int frame = 0; banner->IsPlaying() && frame < 600; ++frame) {
+        covered += rateUs->ActiveSelf();
+        Step(*world, 1);
+    }
+    EXPECT_EQ(covered, 0) << "frames the window stood over the pop-up";
+    Step(*world, 2);
+    EXPECT_TRUE(rateUs->ActiveSelf()) << "once the pop-up is gone";
+}
+
 // The props' windows (chest offer, trade dialogue, ...) share one canvas. It is looked up while the
 // scene is still being built, when every node is inactive: a look-up that skipped inactive nodes made
 // a second canvas, and later a second trade dialogue on it.
