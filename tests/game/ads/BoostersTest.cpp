@@ -35,9 +35,7 @@ public:
     void SetUp() override {
         AdsTest::SetUp();
         Services::SetBrowser(std::make_unique<UrlRecorder>(&urls));
-        MakeManager();
-        Step(world, 1);
-        MakeAds();
+        MakeManagerAndAds();
         ads->Loaded(AdFormat::Rewarded);
         money = world.Assets().Create<IntEvent>("money");
         money->RegisterListener(&moneyRec);
@@ -149,7 +147,7 @@ TEST_F(BoostersTest, TheBoosterRunsThirtySecondsOfUnfrozenPlayAndTheFreeOneKeeps
     EXPECT_EQ(label->text, "20") << "frozen timers hold the booster";
     EXPECT_EQ(freeLabel->text, "26") << "the free booster counts on (25.5 s left, shown plus one)";
     manager->IsTimersFrozen = false;
-    Step(world, 60 * 26);
+    StepSeconds(world, 26);
     // The two boosters overlapped: the mower was taken once and given back once both had ended.
     EXPECT_THAT(boosterRec.values, ElementsAre(true, false));
     EXPECT_FALSE(panel->IsRunning());
@@ -224,20 +222,20 @@ TEST_F(BoostersTest, TheCarBoosterRunsThirtySecondsAfterItsAdAndIsOfferedOnceAtA
     car->OnBoosterActivate();
     EXPECT_EQ(ads->shows.size(), shows) << "no second ride while one runs";
 
-    Step(world, 60 * 3);
+    StepSeconds(world, 3);
     EXPECT_EQ(car->GetComponent<RectTransform>()->anchoredPosition, car->_zeroPosition) << "slid in";
     manager->IsTimersFrozen = true;
     Step(world, 1);
     const std::string frozen = label->text;
-    Step(world, 60 * 5);
+    StepSeconds(world, 5);
     EXPECT_EQ(label->text, frozen) << "a covering dialogue stops the car's clock";
     manager->IsTimersFrozen = false;
-    Step(world, 60 * 26);
+    StepSeconds(world, 26);
     EXPECT_THAT(boosterRec.values, ElementsAre(true));
-    Step(world, 60 * 2);
+    StepSeconds(world, 2);
     EXPECT_THAT(boosterRec.values, ElementsAre(true, false));
     EXPECT_FALSE(UIBoosterCarHandler::isCarEnabled);
-    Step(world, 60 * 3);
+    StepSeconds(world, 3);
     EXPECT_EQ(car->GetComponent<RectTransform>()->anchoredPosition, Vector2(200, 0)) << "and out again";
 }
 
@@ -265,18 +263,18 @@ TEST_F(BoostersTest, TheEnergyBadgeComesWithThePetCountsDownAndGoesWhenTheEnergy
     badge->ShowTimer();
     EXPECT_THAT(shownRec.values, ElementsAre(true)) << "raised as it starts to slide in";
     EXPECT_EQ(label->text, "45");
-    Step(world, 60 * 3);
+    StepSeconds(world, 3);
     EXPECT_FALSE(badge->IsHidden());
     manager->SetCurrentPetEnergy(30);
     badge->ShowTimer();  // shown again (a fed pet): one countdown, started afresh
     Step(world, 1);
     EXPECT_EQ(label->text, "15");
-    Step(world, 60 * 3);
+    StepSeconds(world, 3);
     manager->SetCurrentPetEnergy(0);
     Step(world, 2);
     EXPECT_EQ(hided, 1) << "spent energy ends the countdown once";
     EXPECT_THAT(shownRec.values, ElementsAre(true, true, false));
-    Step(world, 60 * 3);
+    StepSeconds(world, 3);
     EXPECT_TRUE(badge->IsHidden());
 }
 

@@ -31,14 +31,6 @@ constexpr float kDt = 1.0f / 60.0f;
 
 class GarageTruckTest : public test::CoreTest {};
 
-LevelManager* Manager(World& world) {
-    LevelManager* m = nullptr;
-    world.Construct("LevelManager", [&](Node& n) { m = n.AddComponent<LevelManager>(); }, nullptr, true);
-    return m;
-}
-
-void Play(World& world, float seconds) { test::Step(world, static_cast<int>(seconds / kDt + 0.5f), kDt); }
-
 // A listener of `e` that runs `f` (built inactive, so that it registers when it wakes).
 void Listen(World& world, VoidEvent* e, std::function<void()> f) {
     world.Construct("Listener", [&](Node& n) {
@@ -61,7 +53,7 @@ struct GarageTruckFixture {
     test::Recorder<Void> heardStop, heardRoad;
 
     GarageTruckFixture() {
-        manager = Manager(world);
+        manager = test::AddLevelManager(world);
         stopped = world.Assets().Create<VoidEvent>("stopped");
         onRoad = world.Assets().Create<VoidEvent>("onRoad");
         stopped->RegisterListener(&heardStop);
@@ -96,11 +88,11 @@ TEST_F(GarageTruckTest, DrivesOutOfItsGarageAndWaitsWithItsMedalUntilTakenToTheR
     EXPECT_FALSE(f.truck->onRoad);
 
     f.truck->MoveFromGarage();
-    Play(f.world, 0.5f);
+    test::StepSeconds(f.world, 0.5f);
     EXPECT_FLOAT_EQ(f.truck->node().Position().z, 30.0f);  // the door falls first
-    Play(f.world, 2.0f);
+    test::StepSeconds(f.world, 2.0f);
     EXPECT_LT(f.truck->node().Position().z, 30.0f);
-    Play(f.world, 2.5f);
+    test::StepSeconds(f.world, 2.5f);
     // Out by the garage distance plus the stop distance, and a short eased stop beyond.
     const float z = f.truck->node().Position().z;
     EXPECT_LE(z, 16.0f);
@@ -122,7 +114,7 @@ TEST_F(GarageTruckTest, DrivesOutOfItsGarageAndWaitsWithItsMedalUntilTakenToTheR
     EXPECT_FALSE(f.medal->ActiveSelf());
     EXPECT_TRUE(f.truck->IsDrivingToRoad());
     f.truck->DriveToRoad();  // a second activation changes nothing
-    Play(f.world, 1.2f);
+    test::StepSeconds(f.world, 1.2f);
     EXPECT_TRUE(f.truck->onRoad);
     EXPECT_TRUE(f.manager->IsOwnsTruck);
     EXPECT_FALSE(f.manager->IsTrafficBusy);
@@ -132,7 +124,7 @@ TEST_F(GarageTruckTest, DrivesOutOfItsGarageAndWaitsWithItsMedalUntilTakenToTheR
     // shows its inventory trigger.
     EXPECT_NEAR(f.truck->node().Forward().x, 1.0f, 1e-3f);
     EXPECT_FALSE(f.truck->needToMove);
-    Play(f.world, 1.0f);
+    test::StepSeconds(f.world, 1.0f);
     EXPECT_FALSE(f.truck->IsDriving());
     EXPECT_TRUE(f.inventory->ActiveSelf());
 }
@@ -143,7 +135,7 @@ TEST_F(GarageTruckTest, ATruckTakenAwayWhenItReachesTheRoadDrivesNoFurther) {
     Ref<Truck> truck(f.truck);
     truck->MoveTruck();
     truck->DriveToRoad();
-    Play(f.world, 1.5f);
+    test::StepSeconds(f.world, 1.5f);
     EXPECT_FALSE(truck);
     EXPECT_TRUE(f.manager->IsOwnsTruck);
     EXPECT_EQ(f.heardRoad.values.size(), 1u);
@@ -151,7 +143,7 @@ TEST_F(GarageTruckTest, ATruckTakenAwayWhenItReachesTheRoadDrivesNoFurther) {
 
 TEST_F(GarageTruckTest, OnTheRoadItIsPlacedBesideTheCharacterEachTimeTheCharacterComesNear) {
     World world;
-    LevelManager* m = Manager(world);
+    LevelManager* m = test::AddLevelManager(world);
     m->IsOwnsTruck = true;
     Node* c = world.CreateNode("Character");
     m->Character = Ref<CharacterControll>(c->AddComponent<CharacterControll>());
@@ -184,7 +176,7 @@ TEST_F(GarageTruckTest, SpawnHandlerPlacesAndDrivesAnOwnedTruckOnlyAndAlwaysGoes
         SCOPED_TRACE(owned);
         test::ResetProcessState();
         World world;
-        LevelManager* m = Manager(world);
+        LevelManager* m = test::AddLevelManager(world);
         m->IsOwnsTruck = owned;
         auto* tpl = world.Assets().Create<Template>("GarageTruck");
         tpl->build = [](Node& root) { root.AddComponent<Truck>(); };
@@ -210,7 +202,7 @@ TEST_F(GarageTruckTest, SpawnHandlerPlacesAndDrivesAnOwnedTruckOnlyAndAlwaysGoes
 
 TEST_F(GarageTruckTest, OldTruckHandlerHidesAnUnownedTruckAndShowsItWhereItIsPut) {
     World world;
-    Manager(world);
+    test::AddLevelManager(world);
     Node* view = world.CreateNode("View");
     view->SetPosition({1, 2.5f, 1});
     auto* old = world.CreateNode("Old")->AddComponent<TruckHandlerOld>();
@@ -263,7 +255,7 @@ TEST_F(GarageTruckTest, UnlockedPopUpOpensItsLockShowsTitleThenDescriptionAndFad
                            {6.2f, false, true, true, true}};
     float now = 0;
     for (const Shown& s : table) {
-        Play(world, s.at - now);
+        test::StepSeconds(world, s.at - now);
         now = s.at;
         SCOPED_TRACE(s.at);
         EXPECT_EQ(closed->ActiveSelf(), s.closed);
@@ -271,7 +263,7 @@ TEST_F(GarageTruckTest, UnlockedPopUpOpensItsLockShowsTitleThenDescriptionAndFad
         EXPECT_EQ(title->ActiveSelf(), s.title);
         EXPECT_EQ(description->ActiveSelf(), s.description);
     }
-    Play(world, 1.0f);
+    test::StepSeconds(world, 1.0f);
     EXPECT_FALSE(popup->ActiveSelf());
     // Closed, it is back as it was for the next time.
     EXPECT_TRUE(closed->ActiveSelf());
@@ -290,7 +282,7 @@ TEST_F(GarageTruckTest, TruckEarnsAtItsLevelAndOnItsRhythmAfter) {
         SCOPED_TRACE(testing::Message() << "every " << c.every << " from " << c.startLevel);
         test::ResetProcessState();
         World world;
-        LevelManager* m = Manager(world);
+        LevelManager* m = test::AddLevelManager(world);
         m->CurrentFieldIndex = c.startLevel - 1;
         auto* earned = world.Assets().Create<VoidEvent>("earned");
         std::vector<int> at;
@@ -314,7 +306,7 @@ struct ContentTruck {
     LevelManager* manager = nullptr;
     Node* truck = nullptr;
     ContentTruck() {
-        manager = Manager(world);
+        manager = test::AddLevelManager(world);
         content::vehicles::LoadTruckAssets(world);
         content::vehicles::AddTruck(world);
         manager->IsOwnsTruck = true;
@@ -342,7 +334,7 @@ TEST_F(GarageTruckTest, ParkedAtItsEarningLevelTheTruckThrowsCoinsThatReachTheMo
     EXPECT_EQ(coins(), 10);
     EXPECT_EQ(RunReport::Counter("truck_coins"), 10);
     const int before = f.manager->MoneysCount();
-    Play(f.world, 8.0f);
+    test::StepSeconds(f.world, 8.0f);
     EXPECT_EQ(f.manager->MoneysCount(), before + 10);
 }
 
