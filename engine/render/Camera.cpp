@@ -39,6 +39,13 @@ int Camera::PixelHeight() const {
     return std::max(1, static_cast<int>(GetWorld().GetInput().screenSize.y * rect.height + 0.5f));
 }
 
+Vector2 Camera::ScreenOrigin() const {
+    // A target texture is drawn whole; on the screen the viewport starts at rect's corner.
+    if (targetTexture) return Vector2(0.0f);
+    const auto screen = GetWorld().GetInput().screenSize;
+    return Vector2(rect.x * screen.x, rect.y * screen.y);
+}
+
 float Camera::Aspect() const { return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight()); }
 
 Matrix4 Camera::ViewMatrix() const {
@@ -73,9 +80,9 @@ Camera::ScreenMapping Camera::GetScreenMapping() const {
     ScreenMapping m;
     m.view = ViewMatrix();
     m.projection = ProjectionMatrix();
-    const auto screen = GetWorld().GetInput().screenSize;
-    m.originX = targetTexture ? 0.0f : rect.x * screen.x;
-    m.originY = targetTexture ? 0.0f : rect.y * screen.y;
+    const Vector2 origin = ScreenOrigin();
+    m.originX = origin.x;
+    m.originY = origin.y;
     m.width = static_cast<float>(PixelWidth());
     m.height = static_cast<float>(PixelHeight());
     return m;
@@ -89,15 +96,13 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
 }
 
 Vector3 Camera::ViewportToScreenPoint(const Vector3& v) const {
-    const auto screen = GetWorld().GetInput().screenSize;
-    const float ox = targetTexture ? 0.0f : rect.x * screen.x, oy = targetTexture ? 0.0f : rect.y * screen.y;
-    return Vector3(ox + v.x * PixelWidth(), oy + v.y * PixelHeight(), v.z);
+    const Vector2 origin = ScreenOrigin();
+    return Vector3(origin.x + v.x * PixelWidth(), origin.y + v.y * PixelHeight(), v.z);
 }
 
 Vector3 Camera::ScreenToViewportPoint(const Vector3& s) const {
-    const auto screen = GetWorld().GetInput().screenSize;
-    const float ox = targetTexture ? 0.0f : rect.x * screen.x, oy = targetTexture ? 0.0f : rect.y * screen.y;
-    return Vector3((s.x - ox) / PixelWidth(), (s.y - oy) / PixelHeight(), s.z);
+    const Vector2 origin = ScreenOrigin();
+    return Vector3((s.x - origin.x) / PixelWidth(), (s.y - origin.y) / PixelHeight(), s.z);
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }

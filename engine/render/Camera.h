@@ -44,6 +44,8 @@ public:
 
     int PixelWidth() const;
     int PixelHeight() const;
+    // Where the camera's viewport starts, in screen pixels (0, 0 for a target texture).
+    Vector2 ScreenOrigin() const;
     float Aspect() const;
     Matrix4 ViewMatrix() const;        // world to camera space (+z forward)
     Matrix4 ProjectionMatrix() const;  // camera space to clip space (-1..1 in x, y, z)

@@ -400,6 +400,37 @@ INSTANTIATE_TEST_SUITE_P(Cameras, CameraMath,
                                            CameraCase{"ortho", true, {0, 20, 0}, {90, 0, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Screen points start at the corner of the camera's viewport on the screen; a camera drawing
+// into a texture starts at the texture's corner, whatever its rect says.
+TEST(Camera, ScreenPointsStartAtTheViewportCorner) {
+    World world;
+    world.GetInput().screenSize = {540, 960};
+    Node* n = world.CreateNode("cam");
+    auto* cam = n->AddComponent<Camera>();
+    n->SetPosition({1, 2, -10});
+    struct Case {
+        const char* name;
+        Rect rect;
+        bool intoTexture;
+        Vector2 origin, size;
+    };
+    for (const Case& c : {Case{"the whole screen", Rect(0, 0, 1, 1), false, {0, 0}, {540, 960}},
+                          Case{"part of the screen", Rect(0.25f, 0.5f, 0.5f, 0.25f), false, {135, 480}, {270, 240}},
+                          Case{"into a texture", Rect(0.25f, 0.5f, 0.5f, 0.25f), true, {0, 0}, {64, 32}}}) {
+        SCOPED_TRACE(c.name);
+        cam->rect = c.rect;
+        cam->targetTexture = c.intoTexture ? RenderTexture::Create(64, 32, false) : nullptr;
+        EXPECT_EQ(cam->ScreenOrigin(), c.origin);
+        EXPECT_EQ(cam->ViewportToScreenPoint({0, 0, 5}), Vector3(c.origin, 5));
+        EXPECT_EQ(cam->ViewportToScreenPoint({1, 1, 5}), Vector3(c.origin + c.size, 5));
+        EXPECT_EQ(cam->ScreenToViewportPoint(Vector3(c.origin + c.size * 0.5f, 5)), Vector3(0.5f, 0.5f, 5));
+        const Camera::ScreenMapping m = cam->GetScreenMapping();
+        EXPECT_EQ(Vector2(m.originX, m.originY), c.origin);
+        const Vector3 ahead(2, 1, 0);
+        EXPECT_EQ(m.WorldToScreenPoint(ahead), cam->WorldToScreenPoint(ahead));
+    }
+}
+
 TEST(Camera, MainIsTheTaggedOneAndCullingMaskKeepsLayersOut) {
     World world;
     Node* camNode = world.CreateNode("cam");
