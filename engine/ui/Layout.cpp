@@ -60,12 +60,7 @@ Vector2 PreferredSizeOf(RectTransform* rt) {
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rt) {
     if (!rt) return;
     rt->ApplyLayout();
-    if (RectTransform* parent = rt->ParentRect()) {
-        const Rect pr = parent->rect();
-        LayoutSubtree(rt, &pr);
-    } else {
-        LayoutSubtree(rt, nullptr);
-    }
+    rt->WithParentRect([rt](const Rect* parentRect) { LayoutSubtree(rt, parentRect); });
 }
 
 RectTransform* LayoutGroup::Rt() const { return GetComponent<RectTransform>(); }

@@ -62,11 +62,7 @@ Canvas* RectTransform::GetCanvas() const {
 }
 
 Rect RectTransform::rect() const {
-    if (RectTransform* parent = ParentRect()) {
-        const Rect pr = parent->rect();
-        return RectWithin(&pr);
-    }
-    return RectWithin(nullptr);
+    return WithParentRect([this](const Rect* parentRect) { return RectWithin(parentRect); });
 }
 
 Rect RectTransform::RectWithin(const Rect* parentRect) const {
@@ -80,12 +76,7 @@ Rect RectTransform::RectWithin(const Rect* parentRect) const {
 }
 
 void RectTransform::ApplyLocalLayout() const {
-    if (RectTransform* parent = ParentRect()) {
-        const Rect pr = parent->rect();
-        ApplyLocalLayout(&pr);
-    } else {
-        ApplyLocalLayout(nullptr);
-    }
+    WithParentRect([this](const Rect* parentRect) { ApplyLocalLayout(parentRect); });
 }
 
 void RectTransform::ApplyLocalLayout(const Rect* parentRect) const {

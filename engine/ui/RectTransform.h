@@ -82,6 +82,16 @@ public:
 
     // The rectangle of the parent node's RectTransform, or nullptr at the top of a UI tree.
     RectTransform* ParentRect() const;
+    // Calls `f` with the parent's rect() (nullptr at the top of a UI tree) and returns what it
+    // returns: the start of a walk that hands each rectangle its parent's.
+    template <class F>
+    decltype(auto) WithParentRect(F&& f) const {
+        if (const RectTransform* parent = ParentRect()) {
+            const Rect parentRect = parent->rect();
+            return f(&parentRect);
+        }
+        return f(static_cast<const Rect*>(nullptr));
+    }
     // The canvas this element is drawn by: the nearest Canvas on this node or above.
     Canvas* GetCanvas() const;
 
