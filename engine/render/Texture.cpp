@@ -205,39 +205,31 @@ void Texture2D::UnpackColors() const {
     _packed = false;
 }
 
-bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
-    if (pixels.size() != static_cast<std::size_t>(_width) * _height) return false;
+template <class ColorAt>
+bool Texture2D::WritePixels(std::size_t count, ColorAt colorAt) {
+    if (count != static_cast<std::size_t>(_width) * _height) return false;
     if (_format == TextureFormat::RGBA8) {
         StartPacked();
-        for (std::size_t i = 0; i < pixels.size(); ++i) Pack(i, pixels[i]);
+        for (std::size_t i = 0; i < count; ++i) Pack(i, colorAt(i));
     } else if (_pixels.empty() && !_whiteMask) {
         // Every pixel is written: no need to clear them (or read them back) first.
         _gpuOnly = false;
-        _pixels.reserve(pixels.size());
-        for (const Color& c : pixels) _pixels.push_back(Store(c));
+        _pixels.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) _pixels.push_back(Store(colorAt(i)));
     } else {
         auto& px = Writable();
-        for (std::size_t i = 0; i < pixels.size(); ++i) px[i] = Store(pixels[i]);
+        for (std::size_t i = 0; i < count; ++i) px[i] = Store(colorAt(i));
     }
     _uniform = false;
     return true;
 }
 
+bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
+    return WritePixels(pixels.size(), [&pixels](std::size_t i) -> const Color& { return pixels[i]; });
+}
+
 bool Texture2D::SetPixels(const Vector4* pixels, std::size_t count) {
-    if (count != static_cast<std::size_t>(_width) * _height) return false;
-    if (_format == TextureFormat::RGBA8) {
-        StartPacked();
-        for (std::size_t i = 0; i < count; ++i) Pack(i, Color::FromVector4(pixels[i]));
-    } else if (_pixels.empty() && !_whiteMask) {
-        _gpuOnly = false;
-        _pixels.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) _pixels.push_back(Store(Color::FromVector4(pixels[i])));
-    } else {
-        auto& px = Writable();
-        for (std::size_t i = 0; i < count; ++i) px[i] = Store(Color::FromVector4(pixels[i]));
-    }
-    _uniform = false;
-    return true;
+    return WritePixels(count, [pixels](std::size_t i) { return Color::FromVector4(pixels[i]); });
 }
 
 void Texture2D::Fill(const Color& c) {

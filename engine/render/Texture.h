@@ -101,6 +101,9 @@ public:
 
 private:
     Color Store(const Color& c) const;
+    // Both SetPixels: `colorAt(i)` gives pixel i of `count`.
+    template <class ColorAt>
+    bool WritePixels(std::size_t count, ColorAt colorAt);
     // The colours, made on first read: read back when only the GPU holds them, from the white
     // mask when the texture holds one, else transparent black (a new or resized texture holds no
     // colours until used).

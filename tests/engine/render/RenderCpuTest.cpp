@@ -71,6 +71,39 @@ TEST(Texture2D, WhiteRowsReadLikeTheSameColours) {
     EXPECT_EQ(mask.GetPixel(1, 1), Colors::kClear);
 }
 
+// Setting every pixel from colours or from float quadruples stores the same, whichever way the
+// texture keeps its pixels (bytes, fresh floats, floats already made), and a wrong count
+// changes nothing.
+TEST(Texture2D, SetPixelsFromColoursOrQuadruplesStoresTheSame) {
+    const std::vector<Color> colours = {Color(0.5f, 0.25f, 1.2f, -1), Color(0.1f, 0.2f, 0.3f, 0.4f), Colors::kRed,
+                                        Color(2, -1, 0.123f, 1)};
+    std::vector<Vector4> quadruples;
+    for (const Color& c : colours) quadruples.emplace_back(c.r, c.g, c.b, c.a);
+    struct Case {
+        const char* name;
+        TextureFormat format;
+        bool readFirst;
+    };
+    for (const Case& c : {Case{"bytes", TextureFormat::RGBA8, false}, Case{"fresh floats", TextureFormat::RGBAFloat, false},
+                          Case{"floats already made", TextureFormat::RGBAFloat, true}}) {
+        SCOPED_TRACE(c.name);
+        Texture2D fromColours(2, 2, c.format), fromQuadruples(2, 2, c.format);
+        if (c.readFirst) {
+            (void)fromColours.CpuPixels();
+            (void)fromQuadruples.CpuPixels();
+        }
+        ASSERT_TRUE(fromColours.SetPixels(colours));
+        ASSERT_TRUE(fromQuadruples.SetPixels(quadruples.data(), quadruples.size()));
+        EXPECT_EQ(fromQuadruples.GetPixels(), fromColours.GetPixels());
+        EXPECT_EQ(fromQuadruples.GetPixel(1, 1).r, c.format == TextureFormat::RGBA8 ? 1.0f : 2.0f);
+        EXPECT_FALSE(fromQuadruples.IsUniform());
+        EXPECT_FALSE(fromQuadruples.SetPixels(quadruples.data(), 3));
+        EXPECT_FALSE(fromColours.SetPixels(std::vector<Color>(5, Colors::kWhite)));
+        EXPECT_EQ(fromQuadruples.GetPixels(), fromColours.GetPixels());
+        EXPECT_EQ(fromQuadruples.GetPixel(0, 1), Colors::kRed) << "a wrong count changes nothing";
+    }
+}
+
 TEST(Texture2D, SamplesWithFilterAndWrap) {
     Texture2D t(2, 1);
     t.SetPixels({Colors::kBlack, Colors::kWhite});
