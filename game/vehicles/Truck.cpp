@@ -50,10 +50,7 @@ void Truck::StopAllDust() {
     DisableBackCloud();
 }
 
-void Truck::SetWheels(float speed) {
-    for (auto& w : wheels)
-        if (WheelRotateHandler* h = w.Get()) h->Speed = speed;
-}
+void Truck::SetWheels(float speed) { WheelRotateHandler::SetSpeed(wheels, speed); }
 
 void Truck::Forward(float speed, float dt) {
     _currentSpeed = speed;

@@ -59,10 +59,7 @@ void TruckFollowCharacter::OnMovingToNextLevel() {
     _drive = StartRoutine(Drive());
 }
 
-void TruckFollowCharacter::SetWheelSpeed(float speed) {
-    for (auto& w : _wheels)
-        if (WheelRotateHandler* h = w.Get()) h->Speed = speed;
-}
+void TruckFollowCharacter::SetWheelSpeed(float speed) { WheelRotateHandler::SetSpeed(_wheels, speed); }
 
 void TruckFollowCharacter::Advance(float speed, float dt) {
     SetWheelSpeed(speed);

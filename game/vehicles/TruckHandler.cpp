@@ -105,4 +105,9 @@ void WheelRotateHandler::Update() {
     node().Rotate(Math::kRight * (Speed * speedMultiplier * Time::DeltaTime()), Space::Self);
 }
 
+void WheelRotateHandler::SetSpeed(const std::vector<Ref<WheelRotateHandler>>& wheels, float speed) {
+    for (const Ref<WheelRotateHandler>& w : wheels)
+        if (WheelRotateHandler* h = w.Get()) h->Speed = speed;
+}
+
 }  // namespace gr

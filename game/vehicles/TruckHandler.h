@@ -8,6 +8,7 @@
 #include "game/core/GameEvent.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace gr {
 
@@ -76,6 +77,8 @@ public:
     float speedMultiplier = 10.0f;
     float Speed = 0;
     void Update() override;
+    // Gives every wheel of a vehicle the vehicle's speed (wheels already gone are passed over).
+    static void SetSpeed(const std::vector<Ref<WheelRotateHandler>>& wheels, float speed);
 };
 
 }  // namespace gr
