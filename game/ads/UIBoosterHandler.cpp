@@ -37,6 +37,12 @@ void Show(const Ref<Button>& b, bool shown) {
     if (Button* button = b.Get()) button->node().SetActive(shown);
 }
 
+// A booster panel's two buttons: [0] while the booster runs, [1] to switch it on otherwise.
+void ShowRunning(const std::array<Ref<Button>, 2>& buttons, bool running) {
+    Show(buttons[1], !running);
+    Show(buttons[0], running);
+}
+
 bool TimersFrozen() {
     const LevelManager* lm = Manager();
     return lm && lm->IsTimersFrozen;
@@ -80,8 +86,7 @@ Routine UISidePanel::Slide(Vector2 to, bool hidden) {
 void UIBoosterHandler::Start() {
     if (!_rect) _rect = Ref<RectTransform>(GetComponent<RectTransform>());
     MoveAside();
-    Show(_buttons[1], true);
-    Show(_buttons[0], false);
+    ShowRunning(_buttons, false);
 }
 
 void UIBoosterHandler::OnEnable() {
@@ -95,7 +100,7 @@ void UIBoosterHandler::OnDisable() {
     Rewarded::UpdatingState.Remove(_updateId);
     _updateId = 0;
     // The countdown goes with the panel: its ride ends here, or the mount would stay held.
-    if (_running) Stop();
+    if (IsRunning()) Stop();
 }
 
 void UIBoosterHandler::OnAdsUpdate() {
@@ -114,8 +119,7 @@ void UIBoosterHandler::OnBoosterActivate() {
 
 void UIBoosterHandler::Activate() {
     RunReport::Increment("boosters");
-    Show(_buttons[1], false);
-    Show(_buttons[0], true);
+    ShowRunning(_buttons, true);
     _mount.Take(_boosterEvent);
     // One countdown: a second activation starts the booster's time afresh.
     if (_countdown) StopRoutine(_countdown);
@@ -123,7 +127,6 @@ void UIBoosterHandler::Activate() {
 }
 
 Routine UIBoosterHandler::Countdown() {
-    _running = true;
     _time = _boostTime;
     while (_time > 0) {
         if (Text* t = _text.Get()) t->text = std::to_string(static_cast<int>(_time));
@@ -137,10 +140,8 @@ Routine UIBoosterHandler::Countdown() {
 
 void UIBoosterHandler::Stop() {
     _time = 0;
-    _running = false;
     _mount.Release();
-    Show(_buttons[1], true);
-    Show(_buttons[0], false);
+    ShowRunning(_buttons, false);
 }
 
 void UIBoosterHandler::OnBoosterRefuse() {
@@ -156,17 +157,13 @@ void UIBoosterHandler::OnFieldCompleted(int) {
 
 // --- free booster -----------------------------------------------------------------------------
 
-void UIBoosterFree::Start() {
-    Show(_buttons[1], true);
-    Show(_buttons[0], false);
-}
+void UIBoosterFree::Start() { ShowRunning(_buttons, false); }
 
 void UIBoosterFree::OnBoosterActivate() {
     _mount.Take(_boosterEvent);
     if (_countdown) StopRoutine(_countdown);
     _countdown = StartRoutine(Countdown());
-    Show(_buttons[0], true);
-    Show(_buttons[1], false);
+    ShowRunning(_buttons, true);
 }
 
 Routine UIBoosterFree::Countdown() {
@@ -174,17 +171,17 @@ Routine UIBoosterFree::Countdown() {
         if (Text* t = _text.Get()) t->text = std::to_string(static_cast<int>(time) + 1);
         co_await NextFrame();
     }
+    Stop();
+}
+
+void UIBoosterFree::Stop() {
     _mount.Release();
-    Show(_buttons[1], true);
-    Show(_buttons[0], false);
+    ShowRunning(_buttons, false);
 }
 
 void UIBoosterFree::OnDisable() {
     // The countdown goes with the panel, and so does its ride.
-    if (!_mount.IsHeld()) return;
-    _mount.Release();
-    Show(_buttons[1], true);
-    Show(_buttons[0], false);
+    if (_mount.IsHeld()) Stop();
 }
 
 // --- car booster ------------------------------------------------------------------------------
@@ -214,7 +211,6 @@ void UIBoosterCarHandler::OnReward() {
 }
 
 Routine UIBoosterCarHandler::Countdown() {
-    _running = true;
     isCarEnabled = true;
     _mount.Take(_boosterEvent);
     SlideIn();
@@ -228,9 +224,8 @@ Routine UIBoosterCarHandler::Countdown() {
 }
 
 void UIBoosterCarHandler::Finish() {
-    if (!_running) return;
+    if (!IsRunning()) return;
     _time = 0;
-    _running = false;
     isCarEnabled = false;
     _mount.Release();
 }

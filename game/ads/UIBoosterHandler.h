@@ -64,7 +64,8 @@ public:
     void OnBoosterActivate();
     void OnBoosterRefuse();
     void OnFieldCompleted(int level);
-    bool IsRunning() const { return _running; }
+    // The booster runs while its panel holds the mount.
+    bool IsRunning() const { return _mount.IsHeld(); }
     float TimeLeft() const { return _time; }
 
     void Start() override;
@@ -77,7 +78,6 @@ private:
     Routine Countdown();
     void Stop();
     int _updateId = 0;
-    bool _running = false;
     float _time = 0;
     RoutineHandle _countdown;
     MountHold _mount;
@@ -96,6 +96,7 @@ public:
 
 private:
     Routine Countdown();
+    void Stop();
     RoutineHandle _countdown;
     MountHold _mount;
 };
@@ -116,7 +117,8 @@ public:
     void OnBoosterActivate();
     // The car waits where it stands: nothing to undo.
     void OnBoosterRefuse() {}
-    bool IsRunning() const { return _running; }
+    // The car runs while its panel holds the mount.
+    bool IsRunning() const { return _mount.IsHeld(); }
     float TimeLeft() const { return _time; }
 
     void Start() override;
@@ -127,7 +129,6 @@ private:
     Routine Countdown();
     void Finish();
     RoutineHandle lastRoutine;
-    bool _running = false;
     float _time = 0;
     MountHold _mount;
 };
