@@ -38,7 +38,7 @@ void FieldParams::CacheTextures(const std::vector<FieldTexturePixels>& textures,
     if (_cached) *cached = *_cached;
     std::vector<ColorSet>& sets = cached->colorSets;
     for (const FieldTexturePixels& t : textures) {
-        if (!t.pixels || t.width < N || t.width != t.height || t.width % N != 0) {
+        if (!t.pixels || !IsFieldTextureSize(t.width, t.height)) {
             Log::Error("field texture '{}' is {}x{}: expected a square whose side is a multiple of {}; skipped", t.name,
                        t.width, t.height, N);
             continue;

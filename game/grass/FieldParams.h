@@ -53,9 +53,14 @@ public:
     // (the node's rotation and scale are not applied; fields are laid out unrotated).
     Vector3 GetPosition(int index) const;
 
+    // A field texture is a square whose side is a multiple of 128: each cell reads the first
+    // pixel of its square of side / 128 pixels.
+    static constexpr bool IsFieldTextureSize(int width, int height) {
+        return width >= TEXTURE_SIZE && width == height && width % TEXTURE_SIZE == 0;
+    }
     // Builds the colour sets, grassMask and the initial grass count from the field textures
-    // (texture 0 is the shape, the others colour variants). A texture that is not square or
-    // whose width is not a multiple of 128 is skipped with an error naming it.
+    // (texture 0 is the shape, the others colour variants). A texture that is not of a field
+    // texture's size is skipped with an error naming it.
     void CacheTextures(const std::vector<FieldTexturePixels>& textures, int& grassCount);
     // What CacheTextures made: fields that show the same textures share one (read only).
     struct CachedTextures {

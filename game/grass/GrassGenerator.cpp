@@ -31,10 +31,9 @@ public:
     std::vector<Entry> entries;
 
     static bool Usable(const std::vector<Texture2DPtr>& textures) {
-        constexpr int N = FieldParams::TEXTURE_SIZE;
         if (textures.empty()) return false;
         for (const Texture2DPtr& t : textures)
-            if (!t || t->Width() < N || t->Width() != t->Height() || t->Width() % N != 0) return false;
+            if (!t || !FieldParams::IsFieldTextureSize(t->Width(), t->Height())) return false;
         return true;
     }
     std::shared_ptr<const FieldParams::CachedTextures> Find(const std::vector<Texture2DPtr>& textures) const {

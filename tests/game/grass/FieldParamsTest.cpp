@@ -191,6 +191,19 @@ TEST(FieldParams, CacheTexturesShapeMaskAndVariants) {
     EXPECT_EQ(f.params.grassColors[10].w, 0.0f);  // plain colour, same shape
 }
 
+// One check decides which textures a field reads, for its cells and for the cells that sectors of
+// one shape share.
+TEST(FieldParams, AFieldTextureIsASquareWhoseSideIsAMultipleOf128) {
+    struct Case {
+        int width, height;
+        bool field;
+    };
+    for (const Case& c : {Case{128, 128, true}, Case{256, 256, true}, Case{512, 512, true}, Case{0, 0, false},
+                          Case{64, 64, false}, Case{100, 100, false}, Case{192, 192, false}, Case{128, 256, false},
+                          Case{256, 128, false}, Case{-128, -128, false}})
+        EXPECT_EQ(FieldParams::IsFieldTextureSize(c.width, c.height), c.field) << c.width << "x" << c.height;
+}
+
 TEST(FieldParams, BrokenTextureIsSkippedAndOneTextureTakesSetZero) {
     Field f;
     Pixels shape(128, [](int, int) { return 1.0f; });
