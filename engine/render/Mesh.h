@@ -93,6 +93,8 @@ public:
     // changed since); on the null backend the maker goes with the arrays.
     bool ReleaseGpuCopy();
     bool ReleasesCpuCopy() const { return _releaseAfterUpload; }
+    // True for a mesh made by SetDeferred and unchanged since: ReleaseGpuCopy can make it again.
+    bool CanMakeAgain() const { return static_cast<bool>(_maker); }
     // True while the arrays are gone (see ReleaseCpuCopyAfterUpload).
     bool IsCpuCopyReleased() const { return _released; }
     // Backends only: frees the arrays of a mesh that asked for it, right after uploading them.

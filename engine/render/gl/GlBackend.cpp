@@ -45,9 +45,18 @@ void GlBackend::Impl::ApplyState(const ShaderPass& pass, const Material* m, bool
 void GlBackend::Impl::DrawRenderer(Renderer& r, bool noDepthWrite) {
     const Mesh* mesh = r.DrawMesh();
     if (!mesh || mesh->VertexCount() == 0) return;
-    GlMesh* gm = Upload(*mesh);
     const auto& mats = r.GetSharedMaterials();
     if (mats.empty()) return;
+    // The buffers hold the arrays that the passes drawing the mesh read.
+    std::uint32_t wanted = 0;
+    for (int s = 0; s < std::max(1, mesh->SubMeshCount()); ++s) {
+        const Material* m = mats[std::min<std::size_t>(s, mats.size() - 1)].get();
+        if (!m || !m->GetShader()) continue;
+        for (const ShaderPass& pass : m->GetShader()->passes)
+            if (GlProgram* gp = Program(*m->GetShader(), pass)) wanted |= gp->attrs;
+    }
+    if (!wanted) return;
+    GlMesh* gm = Upload(*mesh, wanted);
     const Matrix4 model = r.DrawMatrix();
     const auto* bones = r.BoneMatrices();
     // Missing colours read white, missing normals point up.
@@ -68,8 +77,8 @@ void GlBackend::Impl::DrawRenderer(Renderer& r, bool noDepthWrite) {
             SetCameraUniforms(*gp);
             SetMaterialUniforms(*gp, m, nullptr, nullptr);
             SetObjectUniforms(*gp, model, bones, r.BlendShapeWeight());
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(first * sizeof(std::uint32_t)));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), gm->indexType,
+                           reinterpret_cast<void*>(first * gm->indexSize));
             ++stats->drawCalls;
             stats->triangles += static_cast<long long>(count / 3);
         }
@@ -284,7 +293,7 @@ void GlBackend::Blit(const Texture* source, RenderTexture* destination, const Ma
         glBindFramebuffer(GL_FRAMEBUFFER, I.screenFbo);
     }
     glViewport(0, 0, w, h);
-    GlMesh* gm = I.Upload(*I.quad);
+    GlMesh* gm = I.Upload(*I.quad, gp->attrs);
     glUseProgram(gp->program);
     Impl::ApplyState(sp, nullptr, true, false);
     glDisable(GL_CULL_FACE);
@@ -307,7 +316,7 @@ void GlBackend::Blit(const Texture* source, RenderTexture* destination, const Ma
     I.SetMaterialUniforms(*gp, material, source ? source : &black, &st);
     I.SetObjectUniforms(*gp, Matrix4(1.0f), nullptr, 0.0f);
     glBindVertexArray(gm->vao);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, 6, gm->indexType, nullptr);
     glBindVertexArray(0);
     ++stats.drawCalls;
     stats.triangles += 2;

@@ -36,10 +36,18 @@ void EmptyTrash();
 
 enum Attr { kPos = 0, kNormal, kColor, kUV, kUV2, kBoneIndex, kBoneWeight, kBlendDelta, kBlendNormal, kAttrCount };
 
+// One bit per Attr.
+constexpr std::uint32_t AttrBit(int a) { return 1u << a; }
+constexpr std::uint32_t kAllAttrs = (1u << kAttrCount) - 1;
+
 struct GlMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     std::vector<std::pair<std::size_t, std::size_t>> subMeshes;  // (first index, count)
     std::size_t vboBytes = 0, eboBytes = 0;
+    std::uint32_t attrs = 0;    // the arrays in the buffer
+    std::uint32_t skipped = 0;  // arrays the mesh has that no pass drawing it read, left out
+    GLenum indexType = GL_UNSIGNED_INT;
+    std::size_t indexSize = 4;
     ~GlMesh() {
         Trash().arrays.push_back(vao);
         Trash().buffers.push_back(vbo);
@@ -79,6 +87,7 @@ struct GlProgram {
     GLuint program = 0;
     bool failed = false;
     GLint builtin[kBuiltinCount];
+    std::uint32_t attrs = 0;        // the vertex arrays the program reads (AttrBit)
     std::vector<Uniform> uniforms;  // the material's
     std::uint64_t cameraStamp = 0;
     ~GlProgram() {
@@ -86,7 +95,11 @@ struct GlProgram {
     }
 };
 
-GLuint Compile(GLenum stage, const std::string& body, const std::string& shaderName, std::string& log);
+// A stage's whole text: the version, the stage's define, the prelude and the pass's code.
+std::string StageSource(GLenum stage, const std::string& body);
+GLuint Compile(GLenum stage, const std::string& source, const std::string& shaderName, std::string& log);
+// What makes two passes one program: their stages' text without line directives.
+std::string ProgramKey(const std::string& vertex, const std::string& fragment);
 
 }  // namespace gl_detail
 
@@ -106,10 +119,13 @@ struct GlBackend::Impl {
     Vector3 cameraPosition{0};
     Vector2 targetSize{1};
     FrameStats* stats = nullptr;
+    // Programs by ProgramKey: passes of equal code share one (render states are set per draw).
+    std::unordered_map<std::string, std::weak_ptr<GlProgram>> programs;
 
 
     // --- resources (GlResources.cpp) ----------------------------------------------------------
-    GlMesh* Upload(const Mesh& m);
+    // The mesh's buffers holding at least the arrays in `wanted` that it has.
+    GlMesh* Upload(const Mesh& m, std::uint32_t wanted);
     static void ApplySampling(const Texture& t);
     GlTexture* Target(RenderTexture& rt);
     static void UploadPixels(const Texture& t);

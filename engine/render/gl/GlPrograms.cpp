@@ -13,9 +13,12 @@ const char* const kBuiltinNames[kBuiltinCount] = {
     "gr_ScreenSize", "gr_SunDirection", "gr_SunColor", "gr_Ambient", "gr_PointCount", "gr_PointPosition",
     "gr_PointColor", "gr_FogColor", "gr_FogRange", "gr_ShadowColor", "gr_BoneCount", "gr_Bones", "gr_BlendWeight"};
 
-GLuint Compile(GLenum stage, const std::string& body, const std::string& shaderName, std::string& log) {
-    const std::string src = std::string("#version 330 core\n") + (stage == GL_VERTEX_SHADER ? "#define GR_VERTEX\n" : "#define GR_FRAGMENT\n") +
-                            "#line 1 1\n" + Shader::Prelude() + "#line 1 0\n" + body;
+std::string StageSource(GLenum stage, const std::string& body) {
+    return std::string("#version 330 core\n") + (stage == GL_VERTEX_SHADER ? "#define GR_VERTEX\n" : "#define GR_FRAGMENT\n") +
+           "#line 1 1\n" + Shader::Prelude() + "#line 1 0\n" + body;
+}
+
+GLuint Compile(GLenum stage, const std::string& src, const std::string& shaderName, std::string& log) {
     GLuint s = glCreateShader(stage);
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);
@@ -32,17 +35,46 @@ GLuint Compile(GLenum stage, const std::string& body, const std::string& shaderN
     return s;
 }
 
+std::string ProgramKey(const std::string& vertex, const std::string& fragment) {
+    // Line directives only number the lines of error messages: two passes whose code differs in
+    // them alone (a shader that copies another's stages under other render states) compile to
+    // the same program.
+    std::string key;
+    key.reserve(vertex.size() + fragment.size() + 1);
+    for (const std::string* src : {&vertex, &fragment}) {
+        std::size_t at = 0;
+        while (at < src->size()) {
+            std::size_t end = src->find('\n', at);
+            end = end == std::string::npos ? src->size() : end + 1;
+            if (src->compare(at, 6, "#line ") != 0) key.append(*src, at, end - at);
+            at = end;
+        }
+        key += '\0';
+    }
+    return key;
+}
+
 }  // namespace gl_detail
 
 GlProgram* GlBackend::Impl::Program(const Shader& shader, const ShaderPass& pass) {
     auto* gp = static_cast<GlProgram*>(pass.gpu.data.get());
     if (gp) return gp->failed ? nullptr : gp;
+    const std::string vsSource = StageSource(GL_VERTEX_SHADER, pass.vertexSource);
+    const std::string fsSource = StageSource(GL_FRAGMENT_SHADER, pass.fragmentSource);
+    std::string key = ProgramKey(vsSource, fsSource);
+    if (auto it = programs.find(key); it != programs.end()) {
+        if (auto same = it->second.lock()) {
+            pass.gpu.data = same;
+            return same->failed ? nullptr : same.get();
+        }
+    }
     auto created = std::make_shared<GlProgram>();
     pass.gpu.data = created;
+    programs[std::move(key)] = created;
     gp = created.get();
     std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, pass.vertexSource, shader.name, log);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, pass.fragmentSource, shader.name, log) : 0;
+    GLuint vs = Compile(GL_VERTEX_SHADER, vsSource, shader.name, log);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fsSource, shader.name, log) : 0;
     if (!vs || !fs) {
         Log::Error("shader {} does not compile: {}", shader.name, log);
         if (vs) glDeleteShader(vs);
@@ -53,6 +85,10 @@ GlProgram* GlBackend::Impl::Program(const Shader& shader, const ShaderPass& pass
     glAttachShader(p, vs);
     glAttachShader(p, fs);
     glLinkProgram(p);
+    // A shader attached to a program lives as long as the program, with its compiled code: the
+    // linked program is all that is needed from here on.
+    glDetachShader(p, vs);
+    glDetachShader(p, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
@@ -68,6 +104,16 @@ GlProgram* GlBackend::Impl::Program(const Shader& shader, const ShaderPass& pass
     gp->program = p;
     glUseProgram(p);
     for (int b = 0; b < kBuiltinCount; ++b) gp->builtin[b] = glGetUniformLocation(p, kBuiltinNames[b]);
+    GLint attributes = 0;
+    glGetProgramiv(p, GL_ACTIVE_ATTRIBUTES, &attributes);
+    for (GLint i = 0; i < attributes; ++i) {
+        char name[64];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveAttrib(p, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        const GLint location = glGetAttribLocation(p, name);
+        if (location >= 0 && location < kAttrCount) gp->attrs |= AttrBit(location);
+    }
     GLint count = 0;
     glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
     int unit = 0;

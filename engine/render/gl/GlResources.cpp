@@ -23,8 +23,40 @@ void EmptyTrash() {
 
 }  // namespace gl_detail
 
-GlMesh* GlBackend::Impl::Upload(const Mesh& m) {
+namespace {
+
+// Colours whose channels are all whole bytes (k / 255: vertex colours made from pictures or
+// flags) go to GL as four normalized bytes instead of four floats, and read back the same.
+bool ColorsAsBytes(const std::vector<Color>& colors, std::vector<std::uint8_t>& bytes) {
+    bytes.resize(colors.size() * 4);
+    std::uint8_t* out = bytes.data();
+    for (const Color& c : colors) {
+        for (float v : {c.r, c.g, c.b, c.a}) {
+            if (!(v >= 0.0f && v <= 1.0f)) return false;
+            const auto k = static_cast<int>(v * 255.0f + 0.5f);
+            if (k / 255.0f != v) return false;
+            *out++ = static_cast<std::uint8_t>(k);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+GlMesh* GlBackend::Impl::Upload(const Mesh& m, std::uint32_t wanted) {
     auto* gm = static_cast<GlMesh*>(m.gpu.data.get());
+    if (gm && m.gpu.uploadedVersion == m.Version()) {
+        if (!(wanted & gm->skipped)) return gm;
+        // A pass reads an array left out at upload: upload again with it. A mesh whose arrays
+        // went is made again (a mesh that cannot be uploaded every array it had).
+        wanted |= gm->attrs;
+        if (m.IsCpuCopyReleased() && !const_cast<Mesh&>(m).ReleaseGpuCopy()) return gm;
+        gm = static_cast<GlMesh*>(m.gpu.data.get());
+        m.gpu.uploadedVersion = 0;
+    }
+    // A mesh that lets its arrays go and cannot make them again keeps every array in the
+    // buffers, for whichever pass draws it later.
+    if (m.ReleasesCpuCopy() && !m.CanMakeAgain()) wanted = kAllAttrs;
     if (!gm) {
         auto created = std::make_shared<GlMesh>();
         glGenVertexArrays(1, &created->vao);
@@ -41,18 +73,32 @@ GlMesh* GlBackend::Impl::Upload(const Mesh& m) {
         const void* data;
         std::size_t count;
         int comps;
+        GLenum type = GL_FLOAT;
+        GLboolean normalized = GL_FALSE;
+        std::size_t bytes = 4;  // per component
     };
-    const Part parts[kAttrCount] = {
+    Part parts[kAttrCount] = {
         {m.Vertices().data(), m.Vertices().size(), 3},   {m.Normals().data(), m.Normals().size(), 3},
         {m.Colors().data(), m.Colors().size(), 4},       {m.UV().data(), m.UV().size(), 2},
         {m.UV2().data(), m.UV2().size(), 2},             {m.BoneIndices().data(), m.BoneIndices().size(), 4},
         {m.BoneWeights().data(), m.BoneWeights().size(), 4}, {m.BlendShapeDeltas().data(), m.BlendShapeDeltas().size(), 3},
         {m.BlendShapeNormalDeltas().data(), m.BlendShapeNormalDeltas().size(), 3}};
+    gm->attrs = gm->skipped = 0;
+    for (int a = 0; a < kAttrCount; ++a) {
+        if (parts[a].count != n || n == 0) continue;
+        if (wanted & AttrBit(a)) gm->attrs |= AttrBit(a);
+        else gm->skipped |= AttrBit(a);
+    }
+    std::vector<std::uint8_t> colorBytes;
+    if ((gm->attrs & AttrBit(kColor)) && ColorsAsBytes(m.Colors(), colorBytes)) {
+        parts[kColor] = {colorBytes.data(), n, 4, GL_UNSIGNED_BYTE, GL_TRUE, 1};
+    }
     std::size_t total = 0;
     std::size_t offsets[kAttrCount];
     for (int a = 0; a < kAttrCount; ++a) {
         offsets[a] = total;
-        if (parts[a].count == n && n > 0) total += n * parts[a].comps * sizeof(float);
+        // Each array starts on four bytes.
+        if (gm->attrs & AttrBit(a)) total += (n * parts[a].comps * parts[a].bytes + 3) / 4 * 4;
     }
     glBindVertexArray(gm->vao);
     glBindBuffer(GL_ARRAY_BUFFER, gm->vbo);
@@ -60,26 +106,40 @@ GlMesh* GlBackend::Impl::Upload(const Mesh& m) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total), nullptr, usage);
     gm->vboBytes = total;
     for (int a = 0; a < kAttrCount; ++a) {
-        if (parts[a].count == n && n > 0) {
+        if (gm->attrs & AttrBit(a)) {
+            const Part& part = parts[a];
             glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offsets[a]),
-                            static_cast<GLsizeiptr>(n * parts[a].comps * sizeof(float)), parts[a].data);
+                            static_cast<GLsizeiptr>(n * part.comps * part.bytes), part.data);
             glEnableVertexAttribArray(a);
-            glVertexAttribPointer(a, parts[a].comps, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(offsets[a]));
+            glVertexAttribPointer(a, part.comps, part.type, part.normalized, 0, reinterpret_cast<void*>(offsets[a]));
         } else {
             glDisableVertexAttribArray(a);
         }
     }
-    std::vector<std::uint32_t> all;
+    // Indices fit in 16 bits below 65,536 vertices.
+    const bool shortIndices = n <= 65536;
+    gm->indexType = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    gm->indexSize = shortIndices ? 2 : 4;
+    std::size_t indexCount = 0;
+    for (int s = 0; s < m.SubMeshCount(); ++s) indexCount += m.GetTriangles(s).size();
+    std::vector<std::uint8_t> all(indexCount * gm->indexSize);
     gm->subMeshes.clear();
+    std::size_t at = 0;
     for (int s = 0; s < m.SubMeshCount(); ++s) {
         const auto& t = m.GetTriangles(s);
-        gm->subMeshes.push_back({all.size(), t.size()});
-        all.insert(all.end(), t.begin(), t.end());
+        gm->subMeshes.push_back({at, t.size()});
+        if (shortIndices) {
+            auto* out = reinterpret_cast<std::uint16_t*>(all.data()) + at;
+            for (std::uint32_t i : t) *out++ = static_cast<std::uint16_t>(i);
+        } else {
+            std::memcpy(all.data() + at * 4, t.data(), t.size() * 4);
+        }
+        at += t.size();
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * 4), all.data(), usage);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size()), all.data(), usage);
     glBindVertexArray(0);
-    gm->eboBytes = all.size() * 4;
+    gm->eboBytes = all.size();
     // The buffers now hold the mesh: a mesh kept only for drawing lets its arrays go.
     if (m.ReleasesCpuCopy()) const_cast<Mesh&>(m).DropCpuCopy();
     return gm;

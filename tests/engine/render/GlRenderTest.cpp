@@ -229,6 +229,123 @@ TEST_F(GlRender, ADeferredMeshIsMadeWhenDrawnAndAgainAfterItsGpuCopyWent) {
     EXPECT_FALSE(mesh->ReleaseGpuCopy());
 }
 
+// A pass draws from the arrays it reads. A mesh drawn first by a pass that reads no colours,
+// then by one that does, shows its colours: kept arrays are uploaded again, a deferred mesh is
+// made again, and a mesh that cannot be made again kept every array from the start. Colours on
+// whole bytes and colours between them both draw as they are.
+TEST_F(GlRender, ArraysNoPassReadsComeAlongWhenAPassReadsThem) {
+    auto flat = Shader::Parse("flat", "@common\nuniform vec4 _Color = vec4(1.0);\n@vertex\n"
+                                      "void main() { gl_Position = gr_ViewProjection * gr_Model * vec4(gr_Position, 1.0); }\n"
+                                      "@fragment\nout vec4 fragColor;\nvoid main() { fragColor = _Color; }\n");
+    ASSERT_TRUE(flat) << flat.Message();
+    struct Case {
+        const char* name;
+        bool deferred, releases;
+        Color colour;
+    };
+    for (const Case& c : {Case{"kept", false, false, Colors::FromBytes(51, 204, 102)}, Case{"deferred", true, true, Color(0.3f, 0.7f, 0.1f, 1)},
+                          Case{"released", false, true, Colors::FromBytes(200, 40, 90)}}) {
+        SCOPED_TRACE(c.name);
+        World world;
+        auto target = RenderTexture::Create(32, 32);
+        MakeCamera(world, target);
+        auto* quad = MakeQuad(world, {0, 0, 5}, Colors::kWhite, 3);
+        const MeshPtr shape = quad->GetComponent<MeshFilter>()->mesh;
+        auto fill = [shape, colour = c.colour](Mesh& m) {
+            m.SetVertices(shape->Vertices());
+            m.SetUV(shape->UV());
+            m.SetColors(std::vector<Color>(shape->Vertices().size(), colour));
+            m.SetTriangles(shape->GetTriangles());
+        };
+        auto mesh = Mesh::Create(c.name);
+        int made = 0;
+        if (c.deferred) {
+            mesh->SetDeferred([&made, fill](Mesh& m) { ++made, fill(m); }, shape->VertexCount(), shape->TriangleCount(),
+                              shape->GetBounds());
+        } else {
+            fill(*mesh);
+        }
+        if (c.releases) mesh->ReleaseCpuCopyAfterUpload();
+        quad->GetComponent<MeshFilter>()->mesh = mesh;
+        const MaterialPtr unlit = quad->GetSharedMaterial();
+        auto blue = std::make_shared<Material>(flat.Value());
+        blue->SetColor("_Color", Colors::kBlue);
+        quad->SetSharedMaterial(blue);
+        test::Step(world);
+        ExpectNear(target->GetPixel(16, 16), Colors::kBlue);
+        quad->SetSharedMaterial(unlit);
+        test::Step(world);
+        ExpectNear(target->GetPixel(16, 16), c.colour, 1.0f / 255.0f);
+        EXPECT_EQ(made, c.deferred ? 2 : 0);
+        EXPECT_EQ(mesh->IsCpuCopyReleased(), c.releases);
+        test::Step(world);
+        ExpectNear(target->GetPixel(16, 16), c.colour, 1.0f / 255.0f);
+        EXPECT_EQ(made, c.deferred ? 2 : 0) << "nothing is made again for a pass that reads what is there";
+    }
+}
+
+// Indices are 16 bits up to 65,536 vertices and 32 bits above: a quad made of the last four
+// vertices of a mesh of either size draws.
+TEST_F(GlRender, AMeshDrawsFromItsLastVerticesWhateverItsSize) {
+    for (const int count : {4, 65536, 65537, 70000}) {
+        SCOPED_TRACE(count);
+        World world;
+        auto target = RenderTexture::Create(32, 32);
+        MakeCamera(world, target);
+        auto* quad = MakeQuad(world, {0, 0, 5}, Colors::kGreen, 3);
+        auto& filter = *quad->GetComponent<MeshFilter>();
+        const MeshPtr shape = filter.mesh;
+        std::vector<Vector3> vertices(count, shape->Vertices()[0]);
+        std::copy(shape->Vertices().begin(), shape->Vertices().end(), vertices.end() - 4);
+        std::vector<std::uint32_t> triangles = shape->GetTriangles();
+        for (auto& i : triangles) i += static_cast<std::uint32_t>(count - 4);
+        auto mesh = Mesh::Create("big");
+        mesh->SetVertices(std::move(vertices));
+        ASSERT_TRUE(mesh->SetTriangles(std::move(triangles)));
+        filter.mesh = mesh;
+        test::Step(world);
+        ExpectNear(target->GetPixel(16, 16), Colors::kGreen);
+        ExpectNear(target->GetPixel(1, 1), Colors::kBlack);
+    }
+}
+
+// Passes of equal code share one program, whatever their render states and wherever their code
+// stands in the file; other code gets a program of its own. Each still draws with its own state.
+TEST_F(GlRender, PassesOfEqualCodeShareOneProgram) {
+    const std::string code = "@vertex\nvoid main() { gl_Position = gr_ViewProjection * gr_Model * vec4(gr_Position, 1.0); }\n"
+                             "@fragment\nuniform vec4 _Color = vec4(1.0);\nout vec4 fragColor;\nvoid main() { fragColor = _Color; }\n";
+    auto opaque = Shader::Parse("opaque", code);
+    auto blended = Shader::Parse("blended", "// the same, blended over\n@queue 3000\n@blend add\n@zwrite off\n" + code);
+    auto other = Shader::Parse("other", code + "// and a line more\n");
+    ASSERT_TRUE(opaque && blended && other);
+    World world;
+    auto target = RenderTexture::Create(32, 32);
+    Camera* cam = MakeCamera(world, target);
+    auto* back = MakeQuad(world, {0, 0, 6}, Colors::kWhite, 3);
+    auto* front = MakeQuad(world, {0, 0, 5}, Colors::kWhite, 1);
+    auto* aside = MakeQuad(world, {-2, 0, 5}, Colors::kWhite, 1);
+    auto material = [](const ShaderPtr& s, const Color& c) {
+        auto m = std::make_shared<Material>(s);
+        m->SetColor("_Color", c);
+        return m;
+    };
+    back->SetSharedMaterial(material(opaque.Value(), Colors::kRed));
+    front->SetSharedMaterial(material(blended.Value(), Colors::kGreen));
+    aside->SetSharedMaterial(material(other.Value(), Colors::kBlue));
+    test::Step(world);
+    const void* program = opaque.Value()->passes[0].gpu.data.get();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(blended.Value()->passes[0].gpu.data.get(), program);
+    EXPECT_NE(other.Value()->passes[0].gpu.data.get(), program);
+    auto pixel = [&](const Vector3& p) {
+        const Vector3 at = cam->WorldToScreenPoint(p);
+        return target->GetPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+    };
+    ExpectNear(pixel({0, 0, 5}), Color(1, 1, 0, 1));  // green added over red
+    ExpectNear(pixel({1, 0, 6}), Colors::kRed);
+    ExpectNear(pixel({-2, 0, 5}), Colors::kBlue);
+}
+
 TEST_F(GlRender, PostRenderHookAndRenderImageRunAfterTheCameraDrew) {
     World world;
     auto target = RenderTexture::Create(16, 16);
