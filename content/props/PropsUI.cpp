@@ -45,12 +45,9 @@ const Color kOrangeDark = Colors::FromHex(0xE0762A);
 const Color kCream = Colors::FromHex(0xFFF8EC);
 const Color kGrey = Colors::FromHex(0xB8BFCC);
 const Color kGreyDark = Colors::FromHex(0x8A93A3);
+const RibbonLook kRibbon{.face = kOrange, .base = kOrangeDark, .outline = kOrangeDark};
 
 struct Builder : UIBuilder {
-    Image* Panel(Node* parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 pos, Color c) {
-        Img(Rect(parent, name + "Shadow", anchor, size + Vector2(60, 60), pos + Vector2(0, -16)), s.shadow, Color(0, 0, 0, 0.35f), true);
-        return Img(Rect(parent, name, anchor, size, pos), s.panel, c, true, true);
-    }
     Button* ChunkyButton(Node* parent, const std::string& name, const std::string& text, Vector2 anchor, Vector2 size, Vector2 pos, Color face, Color base,
                          Text** labelOut = nullptr) {
         auto* root = Rect(parent, name, anchor, size, pos);
@@ -67,22 +64,6 @@ struct Builder : UIBuilder {
         auto* b = root->node().AddComponent<Button>();
         b->targetGraphic = faceImg;
         return b;
-    }
-    // A ribbon title over a panel's top edge.
-    Text* Ribbon(Node* parent, const std::string& text, float y, float width) {
-        auto* rt = Rect(parent, "Ribbon", Vector2(0.5f, 1), Vector2(width, 130), Vector2(0, y));
-        Img(Rect(&rt->node(), "Base", Vector2(0.5f), Vector2(width, 130), Vector2(0, -10)), s.panel, kOrangeDark, true);
-        Img(Fill(&rt->node(), "Face", Vector2(0, 10), Vector2(0, 0)), s.panel, kOrange, true);
-        return Outlined(Label(Fill(&rt->node(), "Title", Vector2(0, 10), Vector2(0, 0)), text, 64, Color(1, 1, 1, 1)), kOrangeDark, 4);
-    }
-    // A window: the dim backdrop, a canvas group and the dialogue handler, switched off.
-    Node* Window(Node* parent, const std::string& name) {
-        auto* rt = Fill(parent, name);
-        Img(Fill(&rt->node(), "Backdrop"), nullptr, Color(0.05f, 0.08f, 0.16f, 0.6f), false, true);
-        auto* group = rt->node().AddComponent<CanvasGroup>();
-        auto* dialog = rt->node().AddComponent<UIDialogueHandler>();
-        dialog->_canvasGroup = Ref<CanvasGroup>(group);
-        return &rt->node();
     }
 };
 
@@ -248,10 +229,8 @@ Node* ChestOfferWindow(World& world) {
     Node* window = b.Window(canvas, "ChestOffer");
     auto* handler = window->AddComponent<UIChestHandler>();
     handler->OnRewardReceivedLootBox = Ref<VoidEvent>(Channel<VoidEvent>(world, kChestPaid));
-    auto* panel = b.Panel(window, "Panel", Vector2(0.5f), Vector2(860, 1040), Vector2(0, 20), kCream);
-    window->GetComponent<UIDialogueHandler>()->_rect = Ref<RectTransform>(panel->node().GetComponent<RectTransform>());
-    Node* p = &panel->node();
-    b.Ribbon(p, "TREASURE GARAGE", 40, 760);
+    Node* p = &b.WindowPanel(window, Vector2(860, 1040), Vector2(0, 20), kCream)->node();
+    b.Ribbon(p, "TREASURE GARAGE", 40, 760, kRibbon);
     // A chest drawn in the middle, with a glow and sparkles.
     auto* glow = b.Rect(p, "Glow", Vector2(0.5f, 1), Vector2(520, 520), Vector2(0, -380));
     b.Img(glow, sprites.circle, Color(1, 0.85f, 0.3f, 0.35f));
@@ -302,12 +281,10 @@ Node* TradeWindow(World& world) {
     const UISprites& sprites = GetUISprites(world);
     Builder b{world, sprites};
     Node* window = b.Window(canvas, "TradeDialogue");
-    auto* panel = b.Panel(window, "Panel", Vector2(0.5f), Vector2(980, 1280), Vector2(0, 0), kCream);
-    window->GetComponent<UIDialogueHandler>()->_rect = Ref<RectTransform>(panel->node().GetComponent<RectTransform>());
-    Node* p = &panel->node();
+    Node* p = &b.WindowPanel(window, Vector2(980, 1280), Vector2(0, 0), kCream)->node();
     // Close first: a person looks, then leaves; the offers are for the player's own taps.
     auto* close = b.ChunkyButton(p, "CloseButton", "X", Vector2(1, 1), Vector2(110, 110), Vector2(-20, -10), Colors::FromHex(0xff6b6b), Colors::FromHex(0xc8453a));
-    Text* title = b.Ribbon(p, "SHOP", 40, 620);
+    Text* title = b.Ribbon(p, "SHOP", 40, 620, kRibbon);
     auto* content = b.Fill(p, "Content");
     auto* contentGroup = content->node().AddComponent<CanvasGroup>();
     // The preview: the selected item large, its name under it.

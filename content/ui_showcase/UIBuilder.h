@@ -1,7 +1,9 @@
 #pragma once
 // UIBuilder: the small steps every screen of the content builds its user interface from:
 // rectangles anchored or stretched in a parent, images of the UI sprites, labels and their
-// outline. Screens derive their own builder from it for their own pieces (buttons, counters).
+// outline, and the pieces every window has (its backdrop and dialogue handler, its panel, a
+// ribbon title). Screens derive their own builder from it for their own pieces (buttons,
+// counters).
 #include "content/ui_showcase/UISprites.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
@@ -12,6 +14,17 @@
 #include <string>
 
 namespace gr::content {
+
+// How a ribbon title looks: its face over a darker base that shows below it, and the title,
+// outlined, on the face.
+struct RibbonLook {
+    Color face, base;
+    Color outline;
+    float height = 130;
+    float fontSize = 64;
+    float outlineWidth = 4;
+    const char* titleName = "Title";
+};
 
 struct UIBuilder {
     World& world;
@@ -53,6 +66,16 @@ struct UIBuilder {
         t->effectDistance = Vector2(d, -d);
         return t;
     }
+
+    // A window over the whole of `parent`: the dim backdrop that takes the taps around the
+    // panel, a canvas group and the dialogue handler that fades the window in and out. The
+    // caller switches it off once it is built.
+    Node* Window(Node* parent, const std::string& name);
+    // The window's panel over its soft shadow, `pos` from the screen's middle: what the
+    // window's dialogue handler pops up.
+    RectTransform* WindowPanel(Node* window, Vector2 size, Vector2 pos, Color c);
+    // A ribbon title across the top edge of `parent`, `y` above it.
+    Text* Ribbon(Node* parent, const std::string& text, float y, float width, const RibbonLook& look);
 };
 
 }  // namespace gr::content

@@ -61,23 +61,9 @@ Node* AddRideWindow(World& world, Node& truck) {
     canvasNode->AddComponent<RectTransform>();
     canvasNode->AddComponent<Canvas>()->sortingOrder = 20;
     canvasNode->AddComponent<CanvasScaler>()->matchWidthOrHeight = 0;
-    auto* windowRt = b.Fill(canvasNode, "RideOffer");
-    Node* window = &windowRt->node();
-    b.Img(b.Fill(window, "Backdrop"), nullptr, Color(0.05f, 0.08f, 0.16f, 0.6f), false, true);
-    auto* group = window->AddComponent<CanvasGroup>();
-    auto* dialog = window->AddComponent<UIDialogueHandler>();
-    dialog->_canvasGroup = Ref<CanvasGroup>(group);
-
-    b.Img(b.Rect(window, "PanelShadow", Vector2(0.5f), Vector2(900, 1100), Vector2(0, 4)), sprites.shadow, Color(0, 0, 0, 0.35f), true);
-    auto* panelRt = b.Rect(window, "Panel", Vector2(0.5f), Vector2(840, 1040), Vector2(0, 20));
-    b.Img(panelRt, sprites.panel, kCream, true, true);
-    dialog->_rect = Ref<RectTransform>(panelRt);
-    Node* p = &panelRt->node();
-    // The ribbon title.
-    auto* ribbon = b.Rect(p, "Ribbon", Vector2(0.5f, 1), Vector2(640, 130), Vector2(0, 40));
-    b.Img(b.Rect(&ribbon->node(), "Base", Vector2(0.5f), Vector2(640, 130), Vector2(0, -10)), sprites.panel, kHayDark, true);
-    b.Img(b.Fill(&ribbon->node(), "Face", Vector2(0, 10), Vector2(0, 0)), sprites.panel, kHay, true);
-    b.Outlined(b.Label(b.Fill(&ribbon->node(), "Title", Vector2(0, 10), Vector2(0, 0)), "HAY RIDE!", 64, Color(1, 1, 1, 1)), kHayDark, 4);
+    Node* window = b.Window(canvasNode, "RideOffer");
+    Node* p = &b.WindowPanel(window, Vector2(840, 1040), Vector2(0, 20), kCream)->node();
+    b.Ribbon(p, "HAY RIDE!", 40, 640, {.face = kHay, .base = kHayDark, .outline = kHayDark});
     // The farmer's mower drawn from rounded shapes, under a sun.
     auto* art = b.Rect(p, "Mower", Vector2(0.5f, 1), Vector2(480, 300), Vector2(0, -300));
     b.Img(b.Rect(&art->node(), "Sun", Vector2(0.5f), Vector2(380, 380), Vector2(0, 10)), sprites.circle, Colors::FromHex(0xFFF0C0));
@@ -109,7 +95,7 @@ Node* AddRideWindow(World& world, Node& truck) {
     handler->curentAmountView = Ref<Text>(have);
     handler->availableButton = Ref<Node>(&rideRt->node());
     handler->unavailableButton = Ref<Node>(&notEnough->node());
-    handler->dialogueHandler = Ref<UIDialogueHandler>(dialog);
+    handler->dialogueHandler = Ref<UIDialogueHandler>(window->GetComponent<UIDialogueHandler>());
     auto* accept = world.Assets().Find<VoidEvent>("RideAccepted");
     if (!accept) accept = world.Assets().Create<VoidEvent>("RideAccepted");
     auto* refused = world.Assets().Find<VoidEvent>("RideRefused");
