@@ -5,12 +5,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -20,7 +16,7 @@ TEST(Autoplay, MowsTwoFieldsAndSavesTheProgress) {
     gr::test::TempDir dir;
     // A generous frame cap: a stuck autopilot fails the run instead of hanging the test.
     const gr::test::ProgramRun run = gr::test::RunProgram("--headless --autoplay --seed 1 --fields 2 --frames 60000 --data-dir " + dir.Str());
-    ASSERT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+    ASSERT_EQ(run.exitCode, 0) << gr::test::Tail(run.output);
     EXPECT_THAT(run.output, HasSubstr("progress: field 1 completed"));
     EXPECT_THAT(run.output, HasSubstr("progress: field 2 completed"));
     EXPECT_THAT(run.output, HasSubstr("fields=2"));

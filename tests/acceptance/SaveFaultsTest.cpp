@@ -1,5 +1,6 @@
 // The real program against the faults of a phone's life: killed right after a field was
 // completed, a full disk, a read-only save, another copy on the same data folder.
+#include "support/Program.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -26,23 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-RunResult RunCommand(const std::string& cmd) {
-    RunResult r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-RunResult RunGame(const std::string& args) { return RunCommand(std::string(GRASSROAD_BINARY) + " " + args); }
+using gr::test::RunCommand;
+using gr::test::RunProgram;
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -152,7 +138,7 @@ TEST(SaveFaults, AKillRightAfterAFieldCompletedKeepsThatField) {
     EXPECT_FALSE(HasDamagedCopy(dir.Path()));
 
     // The next start goes on from there.
-    auto next = RunGame("--headless --seed 1 --frames 10 --data-dir " + dir.Str());
+    auto next = RunProgram("--headless --seed 1 --frames 10 --data-dir " + dir.Str());
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_THAT(next.output, HasSubstr("level=2 stars=" + std::to_string(stars)));
 }
@@ -177,7 +163,7 @@ TEST(SaveFaults, AReadOnlySaveOrFolderStopsTheRunAndKeepsTheFile) {
         gr::test::TempDir root;
         fs::permissions(root.Path(), fs::perms::all);
         const fs::path dir = root.Path() / "data";
-        ASSERT_EQ(RunGame("--headless --seed 1 --frames 10 --data-dir " + dir.string()).exitCode, 0);
+        ASSERT_EQ(RunProgram("--headless --seed 1 --frames 10 --data-dir " + dir.string()).exitCode, 0);
         const std::string before = ReadBytes(dir / "settings.db");
         fs::permissions(dir / "game.log", fs::perms::all);
         fs::permissions(dir / "settings.db", c.file);
@@ -293,12 +279,12 @@ TEST(SaveFaults, UntrustedRowsNeverSilentlyWipeProgress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gr::test::TempDir dir;
-        ASSERT_EQ(RunGame("--headless --seed 1 --frames 5 --data-dir " + dir.Str()).exitCode, 0);
+        ASSERT_EQ(RunProgram("--headless --seed 1 --frames 5 --data-dir " + dir.Str()).exitCode, 0);
         Sql(dir.Path(), "UPDATE settings SET value = 6 WHERE key = 'Level'; UPDATE settings SET value = 12 WHERE key = 'Stars'");
         if (!c.sql.empty()) Sql(dir.Path(), c.sql);
         const std::string before = ReadBytes(dir.Path() / "settings.db");
 
-        auto r = RunGame("--headless --seed 1 --frames 5 --data-dir " + dir.Str() + (c.sql.empty() ? " --new-game" : ""));
+        auto r = RunProgram("--headless --seed 1 --frames 5 --data-dir " + dir.Str() + (c.sql.empty() ? " --new-game" : ""));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_THAT(r.output, HasSubstr(c.summary));
         EXPECT_THAT(r.output, HasSubstr(c.said));
@@ -332,7 +318,7 @@ TEST(SaveFaults, ASecondCopyOnTheSameDataFolderIsRefused) {
     const std::string logBefore = ReadBytes(dir.Path() / "game.log");
     const long long starts = StoredInt(dir.Path(), "StartCounter");
 
-    auto second = RunGame("--headless --seed 1 --frames 10 --data-dir " + dir.Str());
+    auto second = RunProgram("--headless --seed 1 --frames 10 --data-dir " + dir.Str());
     EXPECT_EQ(second.exitCode, 1) << second.output;
     EXPECT_THAT(second.output, HasSubstr("another grassroad is using " + dir.Str()));
     EXPECT_EQ(ReadBytes(dir.Path() / "game.log"), logBefore);
@@ -342,7 +328,7 @@ TEST(SaveFaults, ASecondCopyOnTheSameDataFolderIsRefused) {
     const int status = first.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first.Seen();
     // Once the first has ended, the folder is free again.
-    auto third = RunGame("--headless --seed 1 --frames 5 --data-dir " + dir.Str());
+    auto third = RunProgram("--headless --seed 1 --frames 5 --data-dir " + dir.Str());
     EXPECT_EQ(third.exitCode, 0) << third.output;
     EXPECT_EQ(StoredInt(dir.Path(), "StartCounter"), starts + 1);
 }

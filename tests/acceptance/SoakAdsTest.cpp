@@ -2,36 +2,22 @@
 // come between fields after the cool-down, loot boxes are cut and their rewards taken, the
 // booster and a money offer are accepted through their buttons, and analytics holds the
 // level, ad and reward events in order with their parameters in order.
+#include "support/Program.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 using Keys = std::vector<std::string>;
-
-std::string Play(const std::string& args, int& exitCode) {
-    const std::string cmd = std::string(GRASSROAD_BINARY) + " " + args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-    const int status = pclose(p);
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
 
 int SummaryValue(const std::string& output, const std::string& key) {
     std::smatch m;
@@ -47,7 +33,6 @@ Keys KeysOf(const Json& params) {
 
 TEST(SoakAds, TenFieldsWithAdsLootBoxesAndBoostersReportInOrder) {
     gr::test::TempDir dir;
-    int code = -1;
     // The simulated network as shipped, with short ads so that the run stays quick.
     {
         std::ifstream shipped(std::string(GRASSROAD_SOURCE_DIR) + "/content/data/ads.json");
@@ -56,9 +41,10 @@ TEST(SoakAds, TenFieldsWithAdsLootBoxesAndBoostersReportInOrder) {
         ads["rewardedSeconds"] = 2;
         std::ofstream(dir.Path() / "ads.json") << ads.dump();
     }
-    const std::string output =
-        Play("--headless --autoplay --seed 1 --fields 10 --frames 400000 --ads " + (dir.Path() / "ads.json").string() + " --data-dir " + dir.Str(), code);
-    ASSERT_EQ(code, 0) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const gr::test::ProgramRun run =
+        gr::test::RunProgram("--headless --autoplay --seed 1 --fields 10 --frames 400000 --ads " + (dir.Path() / "ads.json").string() + " --data-dir " + dir.Str());
+    const std::string& output = run.output;
+    ASSERT_EQ(run.exitCode, 0) << gr::test::Tail(output);
     EXPECT_GT(SummaryValue(output, "money"), 0) << "money came from the loot boxes and the booster's offers";
     EXPECT_GT(SummaryValue(output, "stars"), 0);
     EXPECT_GT(SummaryValue(output, "interstitials"), 0);

@@ -9,11 +9,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <array>
-#include <cstdio>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -35,7 +32,7 @@ int Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-std::string Tail(const std::string& s) { return s.substr(s.size() > 4000 ? s.size() - 4000 : 0); }
+using gr::test::Tail;
 
 // Stores a whole number under `key` in the data folder's store, as the game would have.
 void StoreInt(const gr::test::TempDir& dir, const std::string& key, long long value) {

@@ -1,35 +1,22 @@
 // Twenty fields played by the autopilot: the saw cuts fences, crates, chains and giant carrots,
 // every garage kind of the road comes by, the shop van stops at level 5, a chest opens exactly
 // when it was paid for, and the shard progress it gave survives the next run.
+#include "support/Program.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <array>
-#include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct PlayResult {
-    int exitCode = -1;
-    std::string output;
-};
+using gr::test::ProgramRun;
+using gr::test::Tail;
 
-PlayResult Play(const gr::test::TempDir& dir, const std::string& args) {
-    const std::string cmd = std::string(GRASSROAD_BINARY) + " --headless --autoplay --data-dir " + dir.Str() + " " + args + " 2>&1";
-    PlayResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+ProgramRun Play(const gr::test::TempDir& dir, const std::string& args) {
+    return gr::test::RunProgram("--headless --autoplay --data-dir " + dir.Str() + " " + args);
 }
 
 // The counters of the summary's "props=" field.
@@ -44,27 +31,12 @@ std::map<std::string, long long> PropsCounters(const std::string& output) {
     return out;
 }
 
-long long StoredInt(const gr::test::TempDir& dir, const char* key) {
-    sqlite3* db = nullptr;
-    long long value = 0;
-    const std::string file = (dir.Path() / "settings.db").string();
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int64(st, 0);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
-}
-
-std::string Tail(const std::string& s) { return s.substr(s.size() > 4000 ? s.size() - 4000 : 0); }
+// A stored whole number, 0 when there is none.
+long long StoredInt(const gr::test::TempDir& dir, const char* key) { return gr::test::StoredInt(dir.Path(), key, 0); }
 
 TEST(SoakProps, TwentyFieldsMeetEveryPropGarageTheVanAndAPaidChest) {
     gr::test::TempDir dir;
-    const PlayResult run = Play(dir, "--seed 1 --new-game --fields 20 --frames 400000");
+    const ProgramRun run = Play(dir, "--seed 1 --new-game --fields 20 --frames 400000");
     ASSERT_EQ(run.exitCode, 0) << Tail(run.output);
     EXPECT_NE(run.output.find("fields=20"), std::string::npos) << Tail(run.output);
     auto c = PropsCounters(run.output);
@@ -83,7 +55,7 @@ TEST(SoakProps, TwentyFieldsMeetEveryPropGarageTheVanAndAPaidChest) {
     const long long bee = StoredInt(dir, "outfit_puzzle_bee");
     EXPECT_EQ(bee + StoredInt(dir, "outfit_puzzle_fox"), c["shards"]);
     EXPECT_GT(bee, 0);
-    const PlayResult next = Play(dir, "--seed 2 --fields 2 --frames 60000");
+    const ProgramRun next = Play(dir, "--seed 2 --fields 2 --frames 60000");
     ASSERT_EQ(next.exitCode, 0) << Tail(next.output);
     EXPECT_GE(StoredInt(dir, "outfit_puzzle_bee"), bee);
 }

@@ -2,19 +2,18 @@
 // program reports the timed sequences running, the live scene nodes and its resident memory:
 // none of them may grow with the fields, and no node may stand at a position that is not a
 // number.
+#include "support/Program.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -27,15 +26,9 @@ struct Figures {
 TEST(SoakWorldLife, ThirtyFieldsOfAutoplayStayBounded) {
     if (!std::getenv("GRASSROAD_SOAK")) GTEST_SKIP() << "a soak run: make soak";
     gr::test::TempDir dir;
-    const std::string cmd = std::string(GRASSROAD_BINARY) + " --headless --autoplay --seed 1 --fields 30 --frames 3000000 --data-dir " +
-                            dir.Str() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) output += buf.data();
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const gr::test::ProgramRun run = gr::test::RunProgram("--headless --autoplay --seed 1 --fields 30 --frames 3000000 --data-dir " + dir.Str());
+    const std::string& output = run.output;
+    ASSERT_EQ(run.exitCode, 0) << gr::test::Tail(output);
     EXPECT_THAT(output, ::testing::HasSubstr("fields=30"));
 
     const std::regex line(R"(world after field (\d+): sequences (\d+), nodes (\d+), rss (\d+) KiB, bad positions (\d+))");

@@ -5,13 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -112,14 +109,10 @@ TEST(CommandLine, AFieldsTargetNotReachedExitsWithThree) {
 // on silently and says so once, with no lines of the sound libraries' own before it.
 TEST(CommandLine, NoSoundDeviceMeansOneWarningAndNoLibraryNoise) {
     gr::test::TempDir dir;
-    const std::string cmd = "env -u ALSOFT_DRIVERS " + std::string(GRASSROAD_BINARY) +
-                            " --offscreen --frames 3 --new-game --data-dir " + dir.Str() + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-    EXPECT_EQ(pclose(p), 0) << out;
+    const gr::test::ProgramRun run =
+        gr::test::RunCommand("env -u ALSOFT_DRIVERS " + std::string(GRASSROAD_BINARY) + " --offscreen --frames 3 --new-game --data-dir " + dir.Str());
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
     EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
     EXPECT_EQ(out.find("AL lib:"), std::string::npos) << out;
     std::size_t warnings = 0;

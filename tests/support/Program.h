@@ -34,6 +34,9 @@ inline ProgramRun RunCommand(const std::string& command) {
 inline ProgramRun RunProgram(const std::string& args) { return RunCommand(std::string(GRASSROAD_BINARY) + " " + args); }
 #endif
 
+// The end of a run's output (its last 4000 characters), for a failure message.
+inline std::string Tail(const std::string& output) { return output.substr(output.size() > 4000 ? output.size() - 4000 : 0); }
+
 // The text of a stored value ("settings" table of DIR/settings.db), or nothing when the file or
 // the key is missing.
 inline std::optional<std::string> StoredText(const std::filesystem::path& dataDir, const std::string& key) {

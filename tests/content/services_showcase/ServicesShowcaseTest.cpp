@@ -9,6 +9,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/SimulatedAdNetwork.h"
 #include "support/Fixture.h"
+#include "support/Program.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -120,15 +121,10 @@ TEST_F(ServicesShowcase, ABrokenAdsFileStopsStartUpNamingTheField) {
     test::TempDir dir;
     const auto ads = (dir.Path() / "ads.json").string();
     std::ofstream(ads) << R"({"fillRate": 0.5, "viewer": "sometimes"})";
-    const std::string cmd = std::string(GRASSROAD_BINARY) + " --headless --frames 2 --data-dir " + dir.Str() + " --ads " + ads + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = pclose(p);
+    const test::ProgramRun run = test::RunProgram("--headless --frames 2 --data-dir " + dir.Str() + " --ads " + ads);
+    const std::string& out = run.output;
     // A broken --ads file is bad input named on the command line, as a broken --replay is.
-    EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+    EXPECT_EQ(run.exitCode, 2) << out;
     EXPECT_NE(out.find(ads + ": field \"viewer\""), std::string::npos) << out;
 }
 

@@ -1,10 +1,10 @@
 // A recorded run replays as the same run: the character ends where it ended before.
+#include "tests/support/Program.h"
 #include "tests/support/TestWorld.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -13,16 +13,7 @@
 namespace gr::test {
 namespace {
 
-std::string RunGame(const std::string& args) {
-    const std::string cmd = std::string(GRASSROAD_BINARY) + " --headless --seed 5 --frames 180 --new-game " + args + " 2>&1";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+std::string RunGame(const std::string& args) { return RunProgram("--headless --seed 5 --frames 180 --new-game " + args).output; }
 
 std::string PlayerField(const std::string& output) {
     std::smatch m;
