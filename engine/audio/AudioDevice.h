@@ -3,9 +3,10 @@
 // when the first audio system needs it and closed when the last one goes away.
 //
 // Which output: headless runs open none (sources keep their state on the world's clock); otherwise
-// the default device, and when that fails a loopback device that renders into
-// nothing, so sources still advance. If even that fails the game runs without a device: a
-// warning, no sound, and every source keeps its playing state on the world's clock.
+// the default device. Without a sound card the game runs without a device: one warning, no
+// sound, and every source keeps its playing state on the world's clock, as it does headless.
+// (A loopback device that rendered into nothing would cost the same context, some 8 MB of
+// voices, for nobody to hear.)
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,15 +21,11 @@ public:
     static bool IsOpen();
     // Increases with every opening, so a buffer made for an earlier device is never freed twice.
     static std::uint64_t Generation();
-    // True when the device is a loopback one the engine renders itself.
+    // True when the device is a test's loopback one, rendered by RenderLoopback.
     static bool IsLoopback();
-    // Renders interleaved stereo float frames of a loopback device (frames * 2 values); the
-    // audio system calls it each frame when no real output exists.
+    // Renders interleaved stereo float frames of a test's loopback device (frames * 2 values).
     static void RenderLoopback(std::span<float> stereoFrames);
     static int LoopbackSampleRate() { return 44100; }
-    // Advances a fallback loopback device (no sound card) by rendering into nothing; does
-    // nothing for a real device or a loopback device a test renders itself.
-    static void AdvanceFallback(float seconds);
 
     // Sources of every world, so that a clip freed while playing is first taken off them.
     static void TrackSource(unsigned source);

@@ -43,7 +43,6 @@ void DeleteVoice(unsigned voice) {
 
 AudioSystem::AudioSystem(World& world) : _world(&world) {
     _hasDevice = AudioDevice::Acquire();
-    _lastTime = world.GetTime().unscaledTime;
 }
 
 AudioSystem::~AudioSystem() {
@@ -252,8 +251,6 @@ void AudioSystem::AfterLateUpdate() {
         if (s->_playing) Apply(*s);
     for (auto& o : _oneShots)
         if (o.voice) ApplyVoice(o.voice, *o.owner, o.volumeScale);
-    AudioDevice::AdvanceFallback(static_cast<float>(now - _lastTime));
-    _lastTime = now;
 }
 
 AudioSystem& Audio::System() { return World::Current()->System<AudioSystem>(); }

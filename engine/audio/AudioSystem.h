@@ -85,7 +85,6 @@ private:
     std::vector<OneShot> _oneShots;
     std::vector<unsigned> _freeVoices;  // device sources for one-shots, stopped
     std::vector<Ref<AudioListener>> _listeners;
-    double _lastTime = 0;
     std::vector<PlayedSound>* _record = nullptr;
 };
 
