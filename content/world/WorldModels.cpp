@@ -4,8 +4,12 @@
 #include "content/player/PlayerParts.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/DataAsset.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
+
+#include <utility>
+#include <vector>
 
 namespace gr::content::world {
 
@@ -31,35 +35,72 @@ Node* Painted(World& w, Node& parent, const char* name, MeshPtr mesh, const Mate
 }
 }  // namespace
 
+namespace {
+// The meshes people are made of, made once for the world: every person shows the same ones but
+// for the torso and trousers, which follow the person's girth. Nobody changes a part's mesh, so
+// sharing them only saves the copies (and their uploads).
+class PersonMeshes final : public DataAsset {
+public:
+    static PersonMeshes& Of(World& w) {
+        if (auto* m = w.Assets().FindFirst<PersonMeshes>()) return *m;
+        return *w.Assets().Create<PersonMeshes>("person meshes");
+    }
+    // The torso and the trousers of a girth.
+    const std::pair<MeshPtr, MeshPtr>& Body(float girth) {
+        for (auto& [g, body] : _bodies)
+            if (g == girth) return body;
+        return _bodies.emplace_back(girth, std::pair(Primitives::Capsule(0.3f * girth, 0.8f, 16, 4), Primitives::Capsule(0.27f * girth, 0.42f, 16, 4)))
+            .second;
+    }
+
+    const MeshPtr skirt = Primitives::Cone(0.42f, 0.75f, 18);
+    const MeshPtr face = Primitives::Sphere(0.26f, 18, 12);
+    const MeshPtr hair = Primitives::Sphere(0.27f, 18, 10);
+    const MeshPtr cap = Primitives::Sphere(0.28f, 16, 8);
+    const MeshPtr brim = Primitives::Cylinder(0.2f, 0.03f, 16);
+    const MeshPtr eye = Primitives::Sphere(0.04f, 8, 6);
+    const MeshPtr sleeve = Primitives::Capsule(0.09f, 0.38f, 10, 3);
+    const MeshPtr forearm = Primitives::Capsule(0.075f, 0.34f, 10, 3);
+    const MeshPtr hand = Primitives::Sphere(0.09f, 10, 6);
+    const MeshPtr thigh = Primitives::Capsule(0.12f, 0.48f, 10, 3);
+    const MeshPtr shin = Primitives::Capsule(0.1f, 0.46f, 10, 3);
+    const MeshPtr shoe = Primitives::Box(Vector3(0.18f, 0.11f, 0.3f));
+
+private:
+    std::vector<std::pair<float, std::pair<MeshPtr, MeshPtr>>> _bodies;
+};
+}  // namespace
+
 Animator* BuildPerson(Node& root, const PersonLook& look, AnimatorController* controller) {
     World& w = root.GetWorld();
+    PersonMeshes& meshes = PersonMeshes::Of(w);
     const AnimatorRig rig = BuildHumanoidSkeleton(root);
     auto bone = [&](const std::string& path) { return root.Find(path); };
     Node* hips = bone(rig.hips);
     Node* spine = bone(rig.spine);
-    const float g = look.girth;
-    Part(w, *spine, "Torso", Primitives::Capsule(0.3f * g, 0.8f, 16, 4), look.shirt, Vector3(0, 0.32f, 0), Vector3(1, 1, 0.8f));
-    if (look.skirt) Part(w, *hips, "Skirt", Primitives::Cone(0.42f, 0.75f, 18), look.shirt, Vector3(0, -0.42f, 0));
-    else Part(w, *hips, "Pants", Primitives::Capsule(0.27f * g, 0.42f, 16, 4), look.pants, Vector3(0, 0, 0));
+    const auto& [torso, pants] = meshes.Body(look.girth);
+    Part(w, *spine, "Torso", torso, look.shirt, Vector3(0, 0.32f, 0), Vector3(1, 1, 0.8f));
+    if (look.skirt) Part(w, *hips, "Skirt", meshes.skirt, look.shirt, Vector3(0, -0.42f, 0));
+    else Part(w, *hips, "Pants", pants, look.pants, Vector3(0, 0, 0));
     Node* head = bone(rig.head);
-    Part(w, *head, "Face", Primitives::Sphere(0.26f, 18, 12), look.skin, Vector3(0, 0.18f, 0));
-    Part(w, *head, "Hair", Primitives::Sphere(0.27f, 18, 10), look.hair, Vector3(0, 0.26f, -0.04f), Vector3(1, 0.75f, 1));
+    Part(w, *head, "Face", meshes.face, look.skin, Vector3(0, 0.18f, 0));
+    Part(w, *head, "Hair", meshes.hair, look.hair, Vector3(0, 0.26f, -0.04f), Vector3(1, 0.75f, 1));
     if (look.cap) {
-        Part(w, *head, "Cap", Primitives::Sphere(0.28f, 16, 8), Shade(look.shirt, 0.8f), Vector3(0, 0.32f, 0), Vector3(1, 0.55f, 1));
-        Part(w, *head, "Brim", Primitives::Cylinder(0.2f, 0.03f, 16), Shade(look.shirt, 0.8f), Vector3(0, 0.3f, 0.22f), Vector3(1, 1, 0.8f));
+        Part(w, *head, "Cap", meshes.cap, Shade(look.shirt, 0.8f), Vector3(0, 0.32f, 0), Vector3(1, 0.55f, 1));
+        Part(w, *head, "Brim", meshes.brim, Shade(look.shirt, 0.8f), Vector3(0, 0.3f, 0.22f), Vector3(1, 1, 0.8f));
     }
     for (int side : {-1, 1}) {
-        Part(w, *head, "Eye", Primitives::Sphere(0.04f, 8, 6), Colors::FromHex(0x1d1d22), Vector3(0.09f * side, 0.22f, 0.23f));
+        Part(w, *head, "Eye", meshes.eye, Colors::FromHex(0x1d1d22), Vector3(0.09f * side, 0.22f, 0.23f));
         const bool left = side < 0;
         Node* upper = bone(left ? rig.leftUpperArm : rig.rightUpperArm);
-        Part(w, *upper, "Sleeve", Primitives::Capsule(0.09f, 0.38f, 10, 3), look.shirt, Vector3(0, -0.16f, 0));
+        Part(w, *upper, "Sleeve", meshes.sleeve, look.shirt, Vector3(0, -0.16f, 0));
         Node* lower = bone(left ? rig.leftLowerArm : rig.rightLowerArm);
-        Part(w, *lower, "Forearm", Primitives::Capsule(0.075f, 0.34f, 10, 3), look.skin, Vector3(0, -0.15f, 0));
-        Part(w, *bone(left ? rig.leftHand : rig.rightHand), "Hand", Primitives::Sphere(0.09f, 10, 6), look.skin, Vector3(0));
+        Part(w, *lower, "Forearm", meshes.forearm, look.skin, Vector3(0, -0.15f, 0));
+        Part(w, *bone(left ? rig.leftHand : rig.rightHand), "Hand", meshes.hand, look.skin, Vector3(0));
         const Color leg = look.skirt ? look.skin : look.pants;
-        Part(w, *bone(left ? rig.leftUpperLeg : rig.rightUpperLeg), "Thigh", Primitives::Capsule(0.12f, 0.48f, 10, 3), leg, Vector3(0, -0.22f, 0));
-        Part(w, *bone(left ? rig.leftLowerLeg : rig.rightLowerLeg), "Shin", Primitives::Capsule(0.1f, 0.46f, 10, 3), leg, Vector3(0, -0.22f, 0));
-        Part(w, *bone(left ? rig.leftFoot : rig.rightFoot), "Shoe", Primitives::Box(Vector3(0.18f, 0.11f, 0.3f)), look.shoes, Vector3(0, 0.05f, 0.06f));
+        Part(w, *bone(left ? rig.leftUpperLeg : rig.rightUpperLeg), "Thigh", meshes.thigh, leg, Vector3(0, -0.22f, 0));
+        Part(w, *bone(left ? rig.leftLowerLeg : rig.rightLowerLeg), "Shin", meshes.shin, leg, Vector3(0, -0.22f, 0));
+        Part(w, *bone(left ? rig.leftFoot : rig.rightFoot), "Shoe", meshes.shoe, look.shoes, Vector3(0, 0.05f, 0.06f));
     }
     auto* animator = root.AddComponent<Animator>();
     animator->controller = Ref<AnimatorController>(controller);
