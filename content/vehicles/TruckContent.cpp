@@ -430,6 +430,10 @@ Truck* BuildGarageTruck(World& world, Node& root) {
     truck->toRoadZ = design.roadZ;
     truck->toRoadShiftX = 4.0f;
     truck->toRoadSeconds = 3.5f;
+    // From the tailgate to the bumper and across the wheels: the fence segments it drives
+    // through on its way fly apart.
+    truck->bodyCenter = Vector3(0, 1.0f, 0.28f);
+    truck->bodyHalfExtents = Vector3(1.16f, 1.0f, 2.65f);
     truck->_onTruckStoped = Ref<VoidEvent>(Channel<VoidEvent>(w, kGarageTruckStopped));
     truck->onDriveToRoad = Ref<VoidEvent>(Channel<VoidEvent>(w, kGarageTruckOnRoad));
     return truck;

@@ -54,13 +54,10 @@ void CutInteruction::OnTriggerEnter(Collider&) {
     RunReport::Increment("props_cut");
     DisableCollider();
     Random& random = Random::Global();
-    if (Rigidbody* part = _flyingPart.Get()) {
-        part->SetKinematic(false);
+    if (_flyingPart.Get()) {
         const Vector3 spread(random.Range(-posValue, posValue), random.Range(-posValue, posValue), random.Range(-posValue, posValue));
-        part->AddForce((Math::kUp + spread) * _force, ForceMode::Impulse);
-        part->AddRelativeTorque(Vector3(random.Range(-rotValue, rotValue), random.Range(-rotValue, rotValue) * 0.5f,
-                                        random.Range(-rotValue, rotValue)),
-                                ForceMode::Impulse);
+        FlyOff((Math::kUp + spread) * _force,
+               Vector3(random.Range(-rotValue, rotValue), random.Range(-rotValue, rotValue) * 0.5f, random.Range(-rotValue, rotValue)));
     }
     if (FlyingCollectables* star = _star.Get()) {
         star->node().SetParent(nullptr);
@@ -70,6 +67,24 @@ void CutInteruction::OnTriggerEnter(Collider&) {
     if (VoidEvent* e = _sawShrink.Get()) e->Raise();
     if (VoidEvent* e = _cut.Get()) e->Raise();
     _hiding = StartRoutine(Hiding());
+}
+
+void CutInteruction::Knock(const Vector3& push) {
+    if (_isCut) return;
+    _isCut = true;
+    DisableCollider();
+    // Thrown up and tipped over the way it was pushed, without a draw from the game's random
+    // source.
+    FlyOff((Math::kUp + push * 0.4f) * _force, Vector3(2 * rotValue, 0, 0));
+    _hiding = StartRoutine(Hiding());
+}
+
+void CutInteruction::FlyOff(const Vector3& impulse, const Vector3& torque) {
+    Rigidbody* part = _flyingPart.Get();
+    if (!part) return;
+    part->SetKinematic(false);
+    part->AddForce(impulse, ForceMode::Impulse);
+    part->AddRelativeTorque(torque, ForceMode::Impulse);
 }
 
 Routine CutInteruction::Hiding() {

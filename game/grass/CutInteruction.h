@@ -45,9 +45,14 @@ public:
     Rigidbody* FlyingPart() const;
 
     void OnTriggerEnter(Collider& other) override;
+    // Something heavier than the saw (a truck driving through) pushes the prop over along
+    // `push`: its part flies off and sinks as from a cut, armed or not, but nothing of a cut
+    // follows (no star, no shrinking saw, no count); the restore stands it up again.
+    void Knock(const Vector3& push);
 
 private:
     void PrepareStar();
+    void FlyOff(const Vector3& impulse, const Vector3& torque);
     Routine Hiding();
 
     Ref<Collider> _collider;

@@ -3,12 +3,17 @@
 #include "engine/anim/Animator.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "game/core/Layers.h"
 #include "game/core/LevelManager.h"
+#include "game/grass/CutInteruction.h"
 #include "game/player/CharacterControll.h"
 #include "game/player/CheracterDetector.h"
 #include "game/vehicles/TruckHandler.h"
+
+#include <array>
 
 namespace gr {
 namespace {
@@ -56,6 +61,19 @@ void Truck::Forward(float speed, float dt) {
     _currentSpeed = speed;
     SetWheels(speed);
     node().SetPosition(node().Position() + node().Forward() * (speed * dt));
+    if (!onRoad) KnockFences();
+}
+
+void Truck::KnockFences() {
+    if (bodyHalfExtents.x <= 0 || bodyHalfExtents.z <= 0) return;
+    const Quaternion turn = node().Rotation();
+    std::array<Collider*, 16> hits{};
+    const int n = Physics::OverlapBoxNonAlloc(node().Position() + turn * bodyCenter, bodyHalfExtents, hits, turn, Layers::Mask(Layers::kProps),
+                                              QueryTriggerInteraction::Collide);
+    for (int i = 0; i < n; ++i) {
+        auto* fence = hits[i]->GetComponentInParent<CutInteruction>();
+        if (fence && fence->Type == CutType::Fence && !fence->IsCut()) fence->Knock(node().Forward());
+    }
 }
 
 void Truck::MoveFromGarage() {
@@ -133,6 +151,7 @@ Routine Truck::ToRoad() {
         Vector3 p(Math::Lerp(from.x, to.x, Math::SmoothStep01(2 * s - 1)), from.y, Math::Lerp(from.z, to.z, s));
         node().SetPosition(p);
         node().SetRotation(Math::Nlerp(q0, q1, Math::SmoothStep01(2 * s - 1)));
+        KnockFences();
         const float speed = dt > 0 ? Math::Magnitude(p - last) / dt : 0;
         last = p;
         _currentSpeed = speed;

@@ -53,6 +53,10 @@ public:
     float toRoadSeconds = 3.0f;
     // Nearer the road than this (world z) the character has the truck placed beside it.
     float besideCharacterZ = 10.0f;
+    // The body's box in the truck's own space (half extents zero: none). On its drives out of
+    // the garage and to the road it knocks over the fence segments that box runs into.
+    Vector3 bodyCenter{0};
+    Vector3 bodyHalfExtents{0};
 
     static constexpr float kGarageDelay = 0.6f;
     static constexpr float kRoadDelay = 0.1f;
@@ -91,6 +95,7 @@ private:
     Routine ToRoad();
     Routine Stop(Ending ending);
     void Forward(float speed, float dt);
+    void KnockFences();
     void SetWheels(float speed);
     void StopAllDust();
     static void PlayClouds(std::vector<Ref<ParticleSystem>>& clouds, bool on);

@@ -3,10 +3,12 @@
 #include "content/props/PropsContent.h"
 #include "content/vehicles/TruckContent.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
+#include "game/grass/CutInteruction.h"
 #include "game/inventory/CharacterInventory.h"
 #include "game/vehicles/Garages.h"
 #include "game/vehicles/Truck.h"
@@ -132,6 +134,74 @@ TEST_F(TruckGarageTest, TheGarageOpensBeforeThePlayerItsTruckComesOutAndTakenDri
     EXPECT_FALSE(otherTruck->IsWaiting());
     EXPECT_EQ(received.count, 1);
     receivedChannel->UnregisterListener(&received);
+}
+
+TEST_F(TruckGarageTest, ItsTruckKnocksOverTheFenceSegmentsInItsWayAndDrivesThroughNoStandingPost) {
+    CharacterControll* c = MakeCharacter();
+    auto* capsule = c->node().AddComponent<CharacterController>();
+    capsule->SetRadius(0.4f);
+    capsule->SetHeight(1.6f);
+    manager->Character = Ref<CharacterControll>(c);
+    content::props::ConfigurePropLayers();
+    content::vehicles::LoadTruckAssets(*world);
+    content::vehicles::AddTruck(*world);
+    Step();
+    c->Inventory->GainItem(outfitA, 1);
+    // The field's far and near fences as the road builds them: ten segments of 4 along x, each
+    // with its post at its start, armed as in the current field.
+    std::vector<CutInteruction*> fences;
+    for (float z : {20.5f, -20.5f})
+        for (int i = 0; i < 10; ++i) {
+            Node* seg = world->CreateNode("Fence");
+            seg->SetPosition({2.0f + 4.0f * i, 0, z});
+            auto* cut = seg->AddComponent<CutInteruction>();
+            auto* box = seg->AddComponent<BoxCollider>();
+            box->SetTrigger(true);
+            box->SetSize({4.0f, 1.0f, 0.3f});
+            box->SetCenter({0, 0.5f, 0});
+            world->CreateNode("Post", seg)->SetLocalPosition({-2.0f, 0.45f, 0});
+            content::props::FitFenceSegment(*seg, *world, false);
+            fences.push_back(cut);
+        }
+    Step();
+    for (CutInteruction* f : fences) f->Setup();
+    // Where a field's garage slot puts its garage, the door over the far fence.
+    Node* garage = world->Instantiate(*content::vehicles::TruckGarageTemplate(*world));
+    garage->SetPosition({19.93f, 0, 25.99f});
+    Truck* truck = garage->GetComponentInChildren<Truck>();
+    ASSERT_NE(truck, nullptr);
+    const Ref<Node> truckNode(&truck->node());
+    // Posts still standing inside the truck's body (bumper to tailgate, wheel to wheel), frame by frame.
+    int through = 0;
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames && truckNode; ++i) {
+            Step();
+            if (!truckNode) break;
+            for (CutInteruction* f : fences) {
+                if (f->IsCut()) continue;
+                const Vector3 post = f->node().Position() + Vector3(-2.0f, 0, 0);
+                const Vector3 local = glm::inverse(truckNode->Rotation()) * (post - truckNode->Position());
+                through += std::abs(local.x) < 1.16f + 0.09f && local.z > -2.35f - 0.09f && local.z < 2.91f + 0.09f;
+            }
+        }
+    };
+    c->node().SetPosition({19.93f, 0, 17.5f});
+    step(3);
+    c->node().SetPosition({5, 0, 5});
+    step(180);
+    ASSERT_TRUE(truck->IsWaiting());
+    c->node().SetPosition(truck->node().Position() + Vector3(-1.5f, 0, -2.0f));
+    step(3);
+    c->node().SetPosition({5, 0, 5});
+    step(240);
+    EXPECT_FALSE(truckNode) << "on the road, handed over";
+    EXPECT_EQ(through, 0) << "frames times posts inside the truck";
+    int knockedFar = 0, knockedNear = 0;
+    for (std::size_t i = 0; i < fences.size(); ++i) (i < 10 ? knockedFar : knockedNear) += fences[i]->IsCut();
+    EXPECT_GE(knockedFar, 1);
+    EXPECT_GE(knockedNear, 1);
+    EXPECT_LE(knockedFar + knockedNear, 6) << "only those in its way";
+    EXPECT_FALSE(fences[0]->IsCut() || fences[9]->IsCut() || fences[10]->IsCut() || fences[19]->IsCut());
 }
 
 }  // namespace
