@@ -32,18 +32,7 @@
 namespace gr::test {
 namespace {
 
-struct Positions : IGameEventListener<Vector3> {
-    void OnEventRaised(const Vector3& p) override { values.push_back(p); }
-    std::vector<Vector3> values;
-};
-
-class WorldLifeSceneTest : public CoreTest {
-protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        ResetWorldRandomForTesting();
-    }
-};
+using WorldLifeSceneTest = CoreTest;
 
 TEST(CrossroadKind, ACrossroadIsCountedByTheFieldItComesBefore) {
     // The chain places a crossroad one to four fields ahead of the field being mowed (at start
@@ -67,7 +56,7 @@ TEST_F(WorldLifeSceneTest, ThirtyFieldsWithCrossroadsTrucksAndRodents) {
     auto* reachedChannel = world.Assets().Find<VoidEvent>("CrossroadReached");
     ASSERT_TRUE(reachedChannel);
     reachedChannel->RegisterListener(&reached);
-    Positions placed;
+    Recorder<Vector3> placed;
     world.Assets().Find<Vector3Event>(content::channels::kCrossroadReplace)->RegisterListener(&placed);
     Step(world, 1);
     LevelManager* lm = world.FindObjectOfType<LevelManager>();

@@ -20,13 +20,7 @@
 namespace gr::test {
 namespace {
 
-class WorldLifeSwitchTest : public CoreTest {
-protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        ResetWorldRandomForTesting();
-    }
-};
+using WorldLifeSwitchTest = CoreTest;
 
 // Fourteen fields cleared with the character walked into each next one (two crossroads: the hay
 // truck's and the shop's); then the road's life is there, or none of it is.

@@ -44,7 +44,8 @@ inline LevelManager* AddDisabledLevelManager(World& world) {
     return manager;
 }
 
-// Records every payload it hears, optionally into a shared line log ("<name>:<payload>").
+// Records every payload it hears, optionally into a shared line log ("<name>:<payload>"; the
+// name alone for a payload that is not a number).
 template <class T>
 class Recorder : public IGameEventListener<T> {
 public:
@@ -52,8 +53,8 @@ public:
     void OnEventRaised(const T& item) override {
         values.push_back(item);
         if (_shared) {
-            if constexpr (std::is_same_v<T, Void>) _shared->push_back(_name);
-            else _shared->push_back(_name + ":" + std::to_string(item));
+            if constexpr (std::is_arithmetic_v<T>) _shared->push_back(_name + ":" + std::to_string(item));
+            else _shared->push_back(_name);
         }
     }
     std::vector<T> values;

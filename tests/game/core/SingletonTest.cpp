@@ -7,6 +7,7 @@
 #include "game/core/Extensions.h"
 #include "game/player/Saw.h"
 #include "game/vehicles/Garages.h"
+#include "game/world/WorldCommon.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -69,6 +70,8 @@ TEST_F(SingletonTest, DestroyingAnyInstanceShutsTheTypeDownUntilTheTestReset) {
 
 // The base fixture's reset, as a test that follows this one sees it.
 TEST_F(SingletonTest, TheBaseFixtureResetsTheGamesClassWideState) {
+    const std::uint64_t firstDraw = WorldRandom().NextU64();
+    WorldRandom().NextU64();
     World world;
     world.Destroy(world.CreateNode("Spare")->AddComponent<Gadget>());  // shuts the type down
     GarageHandler::CurrentIndex = 12;
@@ -81,6 +84,7 @@ TEST_F(SingletonTest, TheBaseFixtureResetsTheGamesClassWideState) {
     EXPECT_TRUE(GarageBoosterHandler::CanDestroyGarbage);
     EXPECT_EQ(Saw::GrassLeftOf(nullptr), 1.0f);
     EXPECT_NE(DateTimeText::Now(), DateTimeText::Earliest());
+    EXPECT_EQ(WorldRandom().NextU64(), firstDraw) << "the roadside's random source starts again";
 }
 
 TEST_F(SingletonTest, DataAssetSingletonCachesTheFirstLoaded) {

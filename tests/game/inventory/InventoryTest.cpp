@@ -181,11 +181,7 @@ protected:
         SingletonRegistry::ResetAllForTesting();
         world = std::make_unique<World>();
         // The catalogue of the fixture lives in the old world's assets: make it again.
-        catalogue = world->Assets().Create<InventoryCollection>("InventoryCollection");
-        defaultSaw = AddSaw("saw_default", "Garden", ItemRarity::Common, 0);
-        sawA = AddSaw("saw_a", "Blade", ItemRarity::Rare, 1);
-        outfitA = AddOutfit("outfit_a", 1);
-        outfitB = AddOutfit("outfit_b", 1);
+        MakeCatalogue();
         world->Construct("LevelManager", [&](Node& n) {
             LevelManager::Settings s;
             s.startNewGame = newGame;

@@ -28,6 +28,10 @@ protected:
     void SetUp() override {
         Fixture::SetUp();
         world = std::make_unique<World>();
+        MakeCatalogue();
+    }
+    // The fixture's catalogue, in the assets of the current world.
+    void MakeCatalogue() {
         catalogue = world->Assets().Create<InventoryCollection>("InventoryCollection");
         defaultSaw = AddSaw("saw_default", "Garden", ItemRarity::Common, 0);
         sawA = AddSaw("saw_a", "Blade", ItemRarity::Rare, 1);

@@ -16,11 +16,6 @@
 namespace gr::test {
 namespace {
 
-struct Positions : IGameEventListener<Vector3> {
-    void OnEventRaised(const Vector3& p) override { values.push_back(p); }
-    std::vector<Vector3> values;
-};
-
 class CrossroadTest : public WorldLifeTest {
 protected:
     void SetUp() override {
@@ -39,7 +34,7 @@ protected:
 TEST_F(CrossroadTest, ALevelTakesTheFirstValidPresetOrARandomScene) {
     auto* presets = world.Assets().Create<CrossroadActionPreset>("Presets");
     presets->actionPresets = {{5, 7}, {5, 1}, {5, 0}, {9, 0}};
-    Positions first, second;
+    Recorder<Vector3> first, second;
     auto* a = world.Assets().Create<Vector3Event>("A");
     auto* b = world.Assets().Create<Vector3Event>("B");
     a->RegisterListener(&first);

@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the world-life tests: a fixture that clears the class-wide state, a full
-// field at the origin, and a stand-in saw on the saw layer that the boxes react to.
+// Shared pieces of the world-life tests: a fixture (the base fixture, which also starts the
+// roadside's random source again), a full field at the origin, a level manager with one field,
+// and a stand-in saw on the saw layer that the boxes react to.
 #include "game/core/CoreTestSupport.h"
 #include "game/mowing/MowingFixture.h"
 #include "engine/physics/Collider.h"
@@ -12,14 +13,6 @@ namespace gr::test {
 
 class WorldLifeTest : public CoreTest {
 protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        ResetWorldRandomForTesting();
-    }
-    void TearDown() override {
-        ResetWorldRandomForTesting();
-        CoreTest::TearDown();
-    }
     // A level manager with one (red) field.
     static LevelManager* AddOneFieldLevelManager(World& world) {
         LevelManager::Settings s;

@@ -15,6 +15,7 @@
 #include "game/player/MountHold.h"
 #include "game/player/Saw.h"
 #include "game/vehicles/Garages.h"
+#include "game/world/WorldCommon.h"
 
 namespace gr::test {
 namespace {
@@ -33,6 +34,7 @@ void ResetGameState() {
     UILootBoxView::ResetForTesting();
     DateTimeText::SetClockForTesting({});
     Saw::SetGrassLeftSource({});
+    ResetWorldRandomForTesting();
 }
 
 const bool kRegistered = (AddProcessReset(&ResetGameState), true);
