@@ -27,6 +27,15 @@ protected:
         manager = AddDisabledLevelManager(*world);
         manager->InventoryCollection = Ref<InventoryCollection>(catalogue);
     }
+    // The player: a character with its capsule, known to the level manager.
+    CharacterControll* MakePlayer() {
+        CharacterControll* c = MakeCharacter();
+        auto* capsule = c->node().AddComponent<CharacterController>();
+        capsule->SetRadius(0.4f);
+        capsule->SetHeight(1.6f);
+        manager->Character = Ref<CharacterControll>(c);
+        return c;
+    }
     LevelManager* manager = nullptr;
 };
 
@@ -66,11 +75,7 @@ TEST_F(TruckGarageTest, SlotsOfItsLevelsBuildTheTruckGarageWhileThePlayerHasNoTr
 }
 
 TEST_F(TruckGarageTest, TheGarageOpensBeforeThePlayerItsTruckComesOutAndTakenDrivesToTheRoadAsTheOwnedTruck) {
-    CharacterControll* c = MakeCharacter();
-    auto* capsule = c->node().AddComponent<CharacterController>();
-    capsule->SetRadius(0.4f);
-    capsule->SetHeight(1.6f);
-    manager->Character = Ref<CharacterControll>(c);
+    CharacterControll* c = MakePlayer();
     content::vehicles::LoadTruckAssets(*world);
     TruckHandler* handler = content::vehicles::AddTruck(*world);
     Step();
@@ -137,11 +142,7 @@ TEST_F(TruckGarageTest, TheGarageOpensBeforeThePlayerItsTruckComesOutAndTakenDri
 }
 
 TEST_F(TruckGarageTest, ItsTruckKnocksOverTheFenceSegmentsInItsWayAndDrivesThroughNoStandingPost) {
-    CharacterControll* c = MakeCharacter();
-    auto* capsule = c->node().AddComponent<CharacterController>();
-    capsule->SetRadius(0.4f);
-    capsule->SetHeight(1.6f);
-    manager->Character = Ref<CharacterControll>(c);
+    CharacterControll* c = MakePlayer();
     content::props::ConfigurePropLayers();
     content::vehicles::LoadTruckAssets(*world);
     content::vehicles::AddTruck(*world);
