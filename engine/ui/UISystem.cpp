@@ -190,28 +190,22 @@ void UISystem::SyncFontTextures() {
             f->atlasTexture->name = "glyph atlas";
             f->atlasTexture->SetWrap(WrapMode::Clamp);
             f->atlasTextureVersion = 0;
-            _atlasShown.erase(f);
         }
         if (f->atlasTextureVersion == f->AtlasVersion()) continue;
         Texture2D& t = *f->atlasTexture;
-        auto& shown = _atlasShown[f];
-        if (t.Width() != size) {
-            t.Reinitialize(size, size);
-            shown.clear();
-        }
+        if (t.Width() != size) t.Reinitialize(size, size);
         const auto& coverage = f->AtlasPixels();
         if (coverage.size() == static_cast<std::size_t>(size) * size) {
-            // New glyphs touch a few rows: only rows that differ from what the texture shows are written.
-            if (shown.size() != coverage.size()) {
-                t.SetWhiteRows(coverage.data(), 0, size);
-                shown = coverage;
-            } else {
+            // New glyphs touch a few rows: only rows that differ from what the texture holds are
+            // written. The texture's own alphas say what it shows; a texture that holds other
+            // pixels (new, resized or written by someone else) is written whole.
+            if (const std::uint8_t* shown = t.WhiteMask()) {
                 for (int row = 0; row < size; ++row) {
                     const std::size_t at = static_cast<std::size_t>(row) * size;
-                    if (std::memcmp(&coverage[at], &shown[at], size) == 0) continue;
-                    t.SetWhiteRows(&coverage[at], row, 1);
-                    std::memcpy(&shown[at], &coverage[at], size);
+                    if (std::memcmp(&coverage[at], shown + at, size) != 0) t.SetWhiteRows(&coverage[at], row, 1);
                 }
+            } else {
+                t.SetWhiteRows(coverage.data(), 0, size);
             }
         }
         t.Apply();

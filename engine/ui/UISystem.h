@@ -83,7 +83,6 @@ private:
     mutable std::vector<Canvas*> _sorted;
     mutable std::vector<Canvas*> _sortScratch;  // buffers reused every frame
     std::vector<int> _atlasSizes;
-    std::map<const Font*, std::vector<std::uint8_t>> _atlasShown;  // each atlas as its texture shows it
     void BuildOnce();
     void SyncFontTextures();
     void Submit();

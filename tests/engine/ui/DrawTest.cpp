@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace gr;
@@ -294,4 +295,43 @@ TEST(CanvasDraw, RawImageShowsItsTextureAndTextUsesTheGlyphAtlasTexture) {
         for (int x = 0; x < static_cast<int>(g.atlasRect.width); ++x)
             inked = inked || f->atlasTexture->GetPixel(static_cast<int>(g.atlasRect.x) + x, static_cast<int>(g.atlasRect.y) + y).a > 0.5f;
     EXPECT_TRUE(inked);
+}
+
+// The atlas texture follows the atlas as glyphs are added in later frames (only changed rows are
+// written), and is written whole again once something else changed its pixels.
+TEST(CanvasDraw, TheGlyphAtlasTextureHoldsTheAtlasAfterEveryChange) {
+    UiFixture ui({1080, 1920});
+    auto* t = ui.Rect("Label", {0.5f, 0.5f}, {900, 200})->node().AddComponent<Text>();
+    t->fontSize = 53;  // a size no other test rasterises, so that every change adds glyphs
+    t->text = "1";
+    // A frame builds the canvases' quads (and brings the atlas to its texture) when asked for them.
+    auto frame = [&] {
+        ui.Frame();
+        UISystem::Of(ui.world).Submitted();
+    };
+    frame();
+    Font* f = t->ResolvedFont();
+    if (!f) GTEST_SKIP() << "DejaVu fonts are not installed";
+    ASSERT_TRUE(f->atlasTexture);
+    Texture2D& tex = *f->atlasTexture;
+    auto holdsTheAtlas = [&] {
+        const std::uint8_t* mask = tex.WhiteMask();
+        const auto& coverage = f->AtlasPixels();
+        return mask && tex.Width() == f->AtlasSize() &&
+               std::equal(coverage.begin(), coverage.end(), mask);
+    };
+    EXPECT_TRUE(holdsTheAtlas());
+    for (const char* text : {"1 2", "Quiz", "Quiz 9 @"}) {
+        const auto version = f->AtlasVersion();
+        t->text = text;
+        frame();
+        ASSERT_NE(f->AtlasVersion(), version) << text;
+        EXPECT_TRUE(holdsTheAtlas()) << text;
+    }
+    tex.SetPixel(0, 0, Colors::kRed);
+    ASSERT_EQ(tex.WhiteMask(), nullptr);
+    t->text = "Quiz 9 @ &";
+    frame();
+    EXPECT_TRUE(holdsTheAtlas());
+    EXPECT_EQ(tex.GetPixel(0, 0), Color(1, 1, 1, f->AtlasPixels()[0] / 255.0f));
 }
