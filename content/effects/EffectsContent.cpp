@@ -12,11 +12,15 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/Layers.h"
+#include "game/collectables/UICounterHandler.h"
 #include "game/core/LevelManager.h"
 #include "game/grass/GrassMower.h"
 #include "game/player/CharacterControll.h"
@@ -26,6 +30,8 @@
 #include "game/ui/UIBonusAvailable.h"
 #include "game/ui/UISpin.h"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 namespace gr::content::effects {
@@ -133,6 +139,38 @@ void AddCompletionSplash(World& world) {
     });
 }
 
+// Over the bonus button while it waits for its stars, and a tap there tells why nothing
+// happens: the price under the button shakes and the stars counter comes in.
+class BonusShortOfStars : public Component, public IPointerDownHandler {
+public:
+    static constexpr float kShakeSeconds = 0.4f;
+    static constexpr float kShakeUnits = 14;
+    Ref<RectTransform> price;
+
+    void OnPointerDown(PointerEventData&) override {
+        RectTransform* rt = price.Get();
+        if (!rt) return;
+        if (!_shake.IsRunning()) _rest = rt->anchoredPosition;
+        StopRoutine(_shake);
+        _shake = StartRoutine(Shake());
+        if (Node* counters = GetWorld().FindNode("CollectablesPanel"))
+            if (auto* c = counters->GetComponent<UICounterHandler>()) c->OnCollectableInteract();
+    }
+
+private:
+    // Three swings in real time, dying away; it ends where it rests.
+    Routine Shake() {
+        for (float t = 0; t < kShakeSeconds; t += Time::UnscaledDeltaTime()) {
+            const float a = t / kShakeSeconds;
+            if (RectTransform* rt = price.Get()) rt->anchoredPosition = _rest + Vector2(kShakeUnits * (1 - a) * std::sin(a * 6 * std::numbers::pi_v<float>), 0);
+            co_await NextFrame();
+        }
+        if (RectTransform* rt = price.Get()) rt->anchoredPosition = _rest;
+    }
+    Vector2 _rest{0};
+    RoutineHandle _shake;
+};
+
 Node* AddBonusButton(World& world) {
     Node* canvas = world.FindNode(inventory::kPlayButtonsCanvas, true);
     if (!canvas) return nullptr;
@@ -160,6 +198,10 @@ Node* AddBonusButton(World& world) {
     b.Img(b.Rect(&price->node(), "Star", Vector2(0, 0.5f), Vector2(44), Vector2(28, 1)), b.s.star, Color::White())->preserveAspect = true;
     b.Label(b.Rect(&price->node(), "Amount", Vector2(0, 0.5f), Vector2(60, 44), Vector2(80, 0)), std::to_string(kBonusPrice), 32, Color::White());
 
+    // Drawn last, over the face: it takes the taps while the button cannot be used.
+    Image* waiting = b.Img(b.Fill(&rt->node(), "ShortOfStars"), nullptr, Color(1, 1, 1, 0), false, true);
+    waiting->node().AddComponent<BonusShortOfStars>()->price = Ref<RectTransform>(price);
+
     auto* button = rt->node().AddComponent<Button>();
     button->targetGraphic = face;
     button->interactable = false;
@@ -170,9 +212,10 @@ Node* AddBonusButton(World& world) {
     listener->SetGameEvent(stars);
     if (stars && rt->node().ActiveInHierarchy()) stars->RegisterListener(listener);
     listener->Response().AddListener(
-        [a = Ref<UIBonusAvailable>(available), btn = Ref<Button>(button), g = Ref<Node>(&glow->node())](const std::int32_t& total) {
+        [a = Ref<UIBonusAvailable>(available), btn = Ref<Button>(button), g = Ref<Node>(&glow->node()), s = Ref<Node>(&waiting->node())](const std::int32_t& total) {
             if (a) a->OnStarCollect(total);
             if (g && btn) g->SetActive(btn->interactable);
+            if (s && btn) s->SetActive(!btn->interactable);
         });
     button->onClick.AddListener([bonus = Ref<SawBonus>(bonus), played = Ref<VoidEvent>(Channel(world, kBonusActivated))] {
         LevelManager* manager = LevelManager::IsShuttingDown() ? nullptr : LevelManager::Instance();

@@ -12,13 +12,16 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "game/collectables/UICounterHandler.h"
 #include "game/core/LevelManager.h"
 #include "game/grass/FieldData.h"
 #include "game/player/CharacterControll.h"
 #include "game/player/SawBonus.h"
 #include "game/ui/FadeOutCarSparkle.h"
 #include "game/ui/LightSplash.h"
+#include "game/ui/UIDialogueHandler.h"
 #include "game/ui/UISpin.h"
 #include "game/vehicles/Garages.h"
 #include "support/TestWorld.h"
@@ -98,6 +101,42 @@ TEST_F(EffectsInTheGame, TheBonusButtonWaitsFor25StarsThenPaysThemAndThrowsThree
     }
     Run(10);
     EXPECT_TRUE(world->FindObjectsOfType<FlyingSaw>().empty()) << "the saws fly for 10 s";
+}
+
+TEST_F(EffectsInTheGame, ATapOnTheBonusShortOfStarsShakesItsPriceAndBringsInTheStarsCounter) {
+    for (UIDialogueHandler* d : world->FindObjectsOfType<UIDialogueHandler>())
+        if (d->IsCovering()) d->Diasable();  // the new game's consent
+    Node* node = world->FindNode(content::effects::kBonusButton);
+    ASSERT_TRUE(node);
+    auto* price = node->FindChild("Price")->GetComponent<RectTransform>();
+    auto* counters = world->FindNode("CollectablesPanel")->GetComponent<UICounterHandler>();
+    const Vector2 rest = price->anchoredPosition;
+    auto tap = [&] {
+        const Rect r = node->GetComponent<RectTransform>()->WorldRect();
+        for (InputEvent::Type t : {InputEvent::Type::MouseDown, InputEvent::Type::MouseUp}) {
+            InputEvent e;
+            e.type = t;
+            e.position = r.Center();
+            world->GetInput().Queue(e);
+            Step(*world, 1);
+        }
+    };
+    manager->SetStarsCount(24);
+    Run(8);  // the counters have slid out again
+    ASSERT_EQ(counters->CurrentPhase(), UICounterHandler::Phase::Off);
+    tap();
+    Run(0.1f);
+    EXPECT_GT(std::abs(price->anchoredPosition.x - rest.x), 1.0f) << "the price shakes";
+    EXPECT_NE(counters->CurrentPhase(), UICounterHandler::Phase::Off) << "the stars counter comes in";
+    Run(0.5f);
+    EXPECT_EQ(price->anchoredPosition, rest) << "and rests where it was";
+    EXPECT_EQ(manager->StarsCount(), 24);
+    // With the stars the same tap pays, and nothing shakes.
+    manager->SetStarsCount(30);
+    tap();
+    EXPECT_EQ(manager->StarsCount(), 5);
+    Run(0.1f);
+    EXPECT_EQ(price->anchoredPosition, rest);
 }
 
 TEST_F(EffectsInTheGame, TheSunFlashesWarmWhenAFieldIsDoneAndReturnsToDaylight) {
