@@ -27,6 +27,7 @@ TEST(SoakWorldLife, ThirtyFieldsOfAutoplayStayBounded) {
     if (!std::getenv("GRASSROAD_SOAK")) GTEST_SKIP() << "a soak run: make soak";
     gr::test::TempDir dir;
     const gr::test::ProgramRun run = gr::test::RunProgram("--headless --autoplay --seed 1 --fields 30 --frames 3000000 --data-dir " + dir.Str());
+    ASSERT_TRUE(run.started);
     const std::string& output = run.output;
     ASSERT_EQ(run.exitCode, 0) << gr::test::Tail(output);
     EXPECT_THAT(output, ::testing::HasSubstr("fields=30"));

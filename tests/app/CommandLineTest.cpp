@@ -111,6 +111,7 @@ TEST(CommandLine, NoSoundDeviceMeansOneWarningAndNoLibraryNoise) {
     gr::test::TempDir dir;
     const gr::test::ProgramRun run =
         gr::test::RunCommand("env -u ALSOFT_DRIVERS " + std::string(GRASSROAD_BINARY) + " --offscreen --frames 3 --new-game --data-dir " + dir.Str());
+    ASSERT_TRUE(run.started);
     const std::string& out = run.output;
     EXPECT_EQ(run.exitCode, 0) << out;
     EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;

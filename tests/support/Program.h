@@ -14,7 +14,8 @@
 namespace gr::test {
 
 struct ProgramRun {
-    int exitCode = -1;  // -1 when the program did not exit by itself (a signal) or did not start
+    bool started = false;  // the shell could be started at all
+    int exitCode = -1;     // -1 when the program did not exit by itself (a signal) or did not start
     std::string output;
 };
 
@@ -23,6 +24,7 @@ inline ProgramRun RunCommand(const std::string& command) {
     ProgramRun r;
     FILE* p = popen((command + " 2>&1").c_str(), "r");
     if (!p) return r;
+    r.started = true;
     std::array<char, 4096> buf;
     while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
     const int status = pclose(p);

@@ -122,6 +122,7 @@ TEST_F(ServicesShowcase, ABrokenAdsFileStopsStartUpNamingTheField) {
     const auto ads = (dir.Path() / "ads.json").string();
     std::ofstream(ads) << R"({"fillRate": 0.5, "viewer": "sometimes"})";
     const test::ProgramRun run = test::RunProgram("--headless --frames 2 --data-dir " + dir.Str() + " --ads " + ads);
+    ASSERT_TRUE(run.started);
     const std::string& out = run.output;
     // A broken --ads file is bad input named on the command line, as a broken --replay is.
     EXPECT_EQ(run.exitCode, 2) << out;
