@@ -16,6 +16,7 @@ namespace gr::bench_detail {
 inline std::atomic<long> g_allocations{0};
 inline std::atomic<bool> g_trace{false};
 inline thread_local bool t_inTrace = false;
+inline std::atomic<long> g_traceFrame{-1};
 
 inline void* CountedAllocate(std::size_t n) {
     ++g_allocations;
@@ -25,8 +26,18 @@ inline void* CountedAllocate(std::size_t n) {
         t_inTrace = true;
         void* frames[32];
         const int depth = backtrace(frames, 32);
-        static const char kHeader[] = "--- allocation\n";
-        [[maybe_unused]] auto w = write(2, kHeader, sizeof kHeader - 1);
+        // "--- allocation", then " in frame N" when the benchmark numbers its frames.
+        char header[64] = "--- allocation";
+        std::size_t len = sizeof "--- allocation" - 1;
+        if (const long frame = g_traceFrame.load(std::memory_order_relaxed); frame >= 0) {
+            char digits[24];
+            int d = 0;
+            for (unsigned long v = static_cast<unsigned long>(frame); d == 0 || v > 0; v /= 10) digits[d++] = static_cast<char>('0' + v % 10);
+            for (const char c : {' ', 'i', 'n', ' ', 'f', 'r', 'a', 'm', 'e', ' '}) header[len++] = c;
+            while (d > 0) header[len++] = digits[--d];
+        }
+        header[len++] = '\n';
+        [[maybe_unused]] auto w = write(2, header, len);
         backtrace_symbols_fd(frames, depth, 2);
         t_inTrace = false;
     }
@@ -49,6 +60,9 @@ inline void TraceAllocations(bool on) {
     }
     gr::bench_detail::g_trace = on;
 }
+
+// Numbers the allocations that follow in the trace with the benchmark's frame (-1: none).
+inline void TraceFrame(long frame) { gr::bench_detail::g_traceFrame.store(frame, std::memory_order_relaxed); }
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

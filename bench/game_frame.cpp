@@ -1,9 +1,13 @@
 // Cost of one steady-state frame of the real game scene, headless (render on the null backend):
 // the character walking with a key held and the saw cutting, the fields, the HUD and everything
 // else the scene holds, and the heap allocations of such a frame (the aim is zero).
-// GR_ALLOC_TRACE=1 writes a backtrace of every allocation of the measured frames to stderr.
+// It runs for 600 frames and for 3000; the longer walk takes the saw farther out, where cars and
+// pedestrians it has not met yet come by.
+// GR_ALLOC_TRACE=1 writes a backtrace of every allocation of the measured frames to stderr, each
+// headed with the frame it came in.
 #include "content/Content.h"
 #include "engine/core/Application.h"
+#include "engine/core/Random.h"
 #include "engine/core/RunReport.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
@@ -14,6 +18,7 @@
 #include "game/core/Singleton.h"
 #include "game/grass/FieldData.h"
 #include "game/player/CharacterControll.h"
+#include "game/world/WorldCommon.h"
 
 #include "AllocationCounter.h"
 
@@ -30,6 +35,9 @@ void ResetClassWideState() {
     Application::ResetForTesting();
     RunReport::Reset();
     ObjectPooler::ResetForTesting();
+    // Every run draws the same numbers, so the figures of the two frame counts are one game's.
+    Random::SetGlobalSeed(Random::GlobalSeed());
+    ResetWorldRandomForTesting();
 }
 
 void BM_GameFrame(benchmark::State& state) {
@@ -65,6 +73,7 @@ void BM_GameFrame(benchmark::State& state) {
     const long half = static_cast<long>(state.max_iterations / 2);
     long atHalf = before;
     for (auto _ : state) {
+        TraceFrame(frames);
         if (frames == half) atHalf = AllocationCount();
         if (frames == legEnd) {
             input.KeyUp(held);
@@ -76,17 +85,20 @@ void BM_GameFrame(benchmark::State& state) {
         world.Frame(1.0f / 60.0f);
         ++frames;
     }
-    const long allocations = AllocationCount() - before;
+    TraceFrame(-1);
+    // Read before the counters are set: adding one allocates.
+    const long after = AllocationCount();
     TraceAllocations(false);
-    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["allocs/frame"] = static_cast<double>(after - before) / static_cast<double>(frames);
     if (frames > half)
-        state.counters["allocs/frame_2nd_half"] = static_cast<double>(AllocationCount() - atHalf) / static_cast<double>(frames - half);
+        state.counters["allocs/frame_2nd_half"] = static_cast<double>(after - atHalf) / static_cast<double>(frames - half);
     if (field) state.counters["grass_cut"] = static_cast<double>(grassBefore - field->GrassLeft);
     auto* c = world.FindObjectOfType<CharacterControll>();
     state.counters["x"] = c ? static_cast<double>(c->node().Position().x) : 0.0;
     state.counters["z"] = c ? static_cast<double>(c->node().Position().z) : 0.0;
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace
 

@@ -150,7 +150,11 @@ void AudioDevice::RenderLoopback(std::span<float> stereoFrames) {
     s.renderSamples(s.device, stereoFrames.data(), static_cast<ALCsizei>(stereoFrames.size() / 2));
 }
 
-void AudioDevice::TrackSource(unsigned source) { S().sources.push_back(source); }
+void AudioDevice::TrackSource(unsigned source) {
+    auto& s = S();
+    if (s.sources.capacity() == 0) s.sources.reserve(256);  // a scene's voices: no growth in play
+    s.sources.push_back(source);
+}
 
 void AudioDevice::UntrackSource(unsigned source) { std::erase(S().sources, source); }
 

@@ -97,6 +97,14 @@ std::optional<ParsedInputLine> ParseInputLine(std::string_view line, std::string
 
 void InputState::Queue(const InputEvent& e) { _queue.push_back(e); }
 
+InputState::InputState() {
+    // The three event lists trade buffers every frame, so each holds the same room.
+    _queue.reserve(kReservedEvents);
+    _carry.reserve(kReservedEvents);
+    _applying.reserve(kReservedEvents);
+    _touches.reserve(kMaxTouches);
+}
+
 void InputState::Clear() {
     _queue.clear();
     _carry.clear();

@@ -54,6 +54,10 @@ class InputState {
 public:
     // Live touches at most; a touch that begins beyond them is ignored (warned about once).
     static constexpr std::size_t kMaxTouches = 10;
+    // Events a frame takes without its lists growing (more only grow them, once).
+    static constexpr std::size_t kReservedEvents = 64;
+
+    InputState();
 
     // Queues an event; it takes effect at the next BeginFrame.
     void Queue(const InputEvent& e);

@@ -26,6 +26,8 @@ void GridGraph::Scan() {
     _parent.assign(_nodes.size(), -1);
     _seen.assign(_nodes.size(), 0);
     _closed.assign(_nodes.size(), 0);
+    // The open list of a search across the grid holds about its border's worth of nodes.
+    _open.reserve(std::min(_nodes.size(), 8 * std::size_t(_width + _depth)));
     _search = 0;
     ++_version;
 }

@@ -5,6 +5,7 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gr {
@@ -65,6 +66,11 @@ void PathAgent::SearchPath() {
         return;
     }
     _searchedVersion = g->Version();
+    // Room for a path twice across the graph, kept from then on: planning again in play does
+    // not grow the lists (only a longer, winding path does, once).
+    const std::size_t room = 2 * static_cast<std::size_t>(std::max(g->width, g->depth)) + 1;
+    if (_path.nodes.capacity() < room) _path.nodes.reserve(room);
+    if (_path.points.capacity() < room) _path.points.reserve(room);
     _hasPath = g->FindPath(GetNode()->Position(), dest, _path);
     const int goalNode = g->NodeAt(dest);
     _goalBlocked = goalNode < 0 || !g->IsWalkable(goalNode);

@@ -1,6 +1,7 @@
 #include "engine/routine/Routine.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace gr {
 namespace {
@@ -9,23 +10,77 @@ thread_local RoutineScheduler* g_currentScheduler = nullptr;
 
 constexpr std::size_t kBlockStep = 64;
 constexpr std::size_t kBlockClasses = 64;  // lists for blocks of up to 4 KiB
+// A size class's first slab holds at least this many bytes of blocks (and at least 8 blocks);
+// every later one holds as many blocks as the class has made so far, so that a class reaching
+// a new number of live blocks takes from the heap a few times over a run, not once per block.
+constexpr std::size_t kFirstSlabBytes = 8 * 1024;
+constexpr std::size_t kFirstSlabBlocks = 8;
 
-// One list of free blocks per size class; a free block's first bytes link to the next one.
-struct BlockLists {
-    void* head[kBlockClasses] = {};
-    ~BlockLists();
+// A slab starts with this header; its blocks follow, each on the heap's own alignment.
+struct SlabHeader {
+    SlabHeader* previous;
+    std::size_t bytes;  // of the whole slab, header included
 };
-thread_local BlockLists t_blocks;
-thread_local bool t_blocksGone = false;  // the thread is ending: blocks go back to the heap
+constexpr std::size_t kHeaderBytes = (sizeof(SlabHeader) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 
-BlockLists::~BlockLists() {
-    t_blocksGone = true;
-    for (void*& h : head)
-        while (h) {
-            void* next = *static_cast<void**>(h);
-            ::operator delete(h);
-            h = next;
+// One list of free blocks per size class; a free block's first bytes link to the next one. Plain
+// data, so that it stays readable while the thread ends (a block may come back after the
+// releaser below has run).
+struct BlockPool {
+    void* head[kBlockClasses];
+    std::size_t made[kBlockClasses];  // blocks carved from slabs so far, per class
+    SlabHeader* slabs;
+    std::size_t out;  // pooled blocks handed out and not given back
+    bool gone;        // the thread is ending: blocks go to and come from the heap
+    bool kept;        // it ended with blocks still out, so its slabs were kept
+};
+thread_local BlockPool t_pool{};
+
+bool InSlab(const void* block) {
+    for (const SlabHeader* s = t_pool.slabs; s; s = s->previous) {
+        const auto* begin = reinterpret_cast<const char*>(s);
+        if (block >= begin + kHeaderBytes && block < begin + s->bytes) return true;
+    }
+    return false;
+}
+
+// Gives the slabs back when the thread ends, unless a block is still out (something that lives
+// longer than the thread's pool holds it; it goes with the process).
+struct PoolReleaser {
+    ~PoolReleaser() {
+        t_pool.gone = true;
+        if (t_pool.out > 0) {
+            t_pool.kept = true;
+            return;
         }
+        for (SlabHeader* s = t_pool.slabs; s;) {
+            SlabHeader* previous = s->previous;
+            ::operator delete(s);
+            s = previous;
+        }
+        t_pool.slabs = nullptr;
+        for (void*& h : t_pool.head) h = nullptr;
+    }
+};
+thread_local PoolReleaser t_releaser;
+
+// Carves a new slab into class c's free list.
+void Refill(std::size_t c) {
+    [[maybe_unused]] PoolReleaser* releaser = &t_releaser;  // constructed on first use in a thread
+    const std::size_t blockBytes = c * kBlockStep;
+    const std::size_t count = std::max({kFirstSlabBlocks, kFirstSlabBytes / blockBytes, t_pool.made[c - 1]});
+    auto* slab = static_cast<SlabHeader*>(::operator new(kHeaderBytes + count * blockBytes));
+    slab->previous = t_pool.slabs;
+    slab->bytes = kHeaderBytes + count * blockBytes;
+    t_pool.slabs = slab;
+    char* first = reinterpret_cast<char*>(slab) + kHeaderBytes;
+    void*& head = t_pool.head[c - 1];
+    for (std::size_t i = count; i-- > 0;) {
+        void* b = first + i * blockBytes;
+        *static_cast<void**>(b) = head;
+        head = b;
+    }
+    t_pool.made[c - 1] += count;
 }
 
 // The sanitizers see every frame as its own allocation (a freed frame read again is found).
@@ -40,25 +95,31 @@ namespace routine_detail {
 
 void* AllocateBlock(std::size_t size) {
     const std::size_t c = (size + kBlockStep - 1) / kBlockStep;
-    if (!kPooled || c == 0 || c > kBlockClasses || t_blocksGone) return ::operator new(size);
-    void*& head = t_blocks.head[c - 1];
-    if (void* b = head) {
-        head = *static_cast<void**>(b);
-        return b;
-    }
-    return ::operator new(c * kBlockStep);
+    if (!kPooled || c == 0 || c > kBlockClasses || t_pool.gone) return ::operator new(size);
+    void*& head = t_pool.head[c - 1];
+    if (!head) Refill(c);
+    void* b = head;
+    head = *static_cast<void**>(b);
+    ++t_pool.out;
+    return b;
 }
 
 void FreeBlock(void* block, std::size_t size) noexcept {
     if (!block) return;
     const std::size_t c = (size + kBlockStep - 1) / kBlockStep;
-    if (!kPooled || c == 0 || c > kBlockClasses || t_blocksGone) {
+    if (!kPooled || c == 0 || c > kBlockClasses) {
         ::operator delete(block);
         return;
     }
-    void*& head = t_blocks.head[c - 1];
+    if (t_pool.gone) {
+        // After the thread's end a block is either part of a kept slab or came from the heap.
+        if (!(t_pool.kept && InSlab(block))) ::operator delete(block);
+        return;
+    }
+    void*& head = t_pool.head[c - 1];
     *static_cast<void**>(block) = head;
     head = block;
+    --t_pool.out;
 }
 
 }  // namespace routine_detail
@@ -197,9 +258,12 @@ void RoutineScheduler::ResumeFrame(std::uint64_t frame, double scaledTime, doubl
     SetClocks(scaledTime, unscaledTime, frame);
     bool outer = !_resuming;
     _resuming = true;
-    _scratch.assign(_tasks.begin(), _tasks.end());
-    for (auto& tp : _scratch) {
-        RoutineTask& t = *tp;
+    // Nothing leaves the list while routines resume (the sweep waits), and routines started
+    // meanwhile go at its end: the first `count` are the ones to look at, and a routine that
+    // starts another one moves the list, never a task.
+    const std::size_t count = _tasks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineTask& t = *_tasks[i];
         if (t.finished || t.stopped || t.running) continue;
         bool ready = false;
         switch (t.wait) {
@@ -212,7 +276,6 @@ void RoutineScheduler::ResumeFrame(std::uint64_t frame, double scaledTime, doubl
         }
         if (ready && !t.finished && !t.stopped) Resume(t);
     }
-    _scratch.clear();
     if (outer) {
         _resuming = false;
         Sweep();
@@ -223,13 +286,13 @@ void RoutineScheduler::ResumeFixed() {
     std::uint64_t step = ++_fixedTicks;
     bool outer = !_resuming;
     _resuming = true;
-    _scratch.assign(_tasks.begin(), _tasks.end());
-    for (auto& tp : _scratch) {
-        RoutineTask& t = *tp;
+    // The first `count` tasks, as in ResumeFrame.
+    const std::size_t count = _tasks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineTask& t = *_tasks[i];
         if (t.finished || t.stopped || t.running) continue;
         if (t.wait == WaitKind::FixedTick && t.readyFrame <= step) Resume(t);
     }
-    _scratch.clear();
     if (outer) {
         _resuming = false;
         Sweep();
@@ -240,13 +303,13 @@ void RoutineScheduler::ResumeEndOfFrame() {
     std::uint64_t n = ++_endOfFrames;
     bool outer = !_resuming;
     _resuming = true;
-    _scratch.assign(_tasks.begin(), _tasks.end());
-    for (auto& tp : _scratch) {
-        RoutineTask& t = *tp;
+    // The first `count` tasks, as in ResumeFrame.
+    const std::size_t count = _tasks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineTask& t = *_tasks[i];
         if (t.finished || t.stopped || t.running) continue;
         if (t.wait == WaitKind::EndOfFrame && t.readyFrame <= n) Resume(t);
     }
-    _scratch.clear();
     if (outer) {
         _resuming = false;
         Sweep();

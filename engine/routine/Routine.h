@@ -42,7 +42,9 @@ struct RoutineTask;
 
 // Routine frames and task records come from per-thread free lists (sizes rounded up to 64
 // bytes), so that a routine started every few frames allocates nothing once the lists hold
-// enough blocks. Blocks larger than the biggest list come from the heap.
+// enough blocks. A list that runs dry takes a slab of blocks at once, as many as it has made so
+// far (at least 8 KiB's worth): a new high of live routines seldom reaches the heap. Blocks
+// larger than the biggest list come from the heap.
 namespace routine_detail {
 void* AllocateBlock(std::size_t size);
 void FreeBlock(void* block, std::size_t size) noexcept;
@@ -165,7 +167,7 @@ inline WaitAwaiter While(std::function<bool()> pred) { return {WaitKind::While, 
 
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    RoutineScheduler() { _tasks.reserve(kReservedTasks); }
     ~RoutineScheduler();
 
     // Runs the routine at once up to its first wait and keeps it until it ends or is stopped.
@@ -196,8 +198,9 @@ private:
     void Finish(const std::shared_ptr<RoutineTask>& t);
     void Sweep();
 
+    // Room for the routines a game scene runs at once, so that the list does not grow in play.
+    static constexpr std::size_t kReservedTasks = 512;
     std::vector<std::shared_ptr<RoutineTask>> _tasks;
-    std::vector<std::shared_ptr<RoutineTask>> _scratch;
     bool _resuming = false;
     bool _needsSweep = false;
     double _scaledTime = 0, _unscaledTime = 0;

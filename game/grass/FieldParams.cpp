@@ -16,7 +16,11 @@ constexpr int kLastRowStart = FieldParams::kCellCount - N;  // 16,256
 }  // namespace
 
 FieldParams::FieldParams()
-    : _inScraps(kCellCount, 0), _inRemove(kCellCount, 0) {}
+    : _inScraps(kCellCount, 0), _inRemove(kCellCount, 0) {
+    // A cell is a candidate at most once, so this is all the room the list can need: mowing
+    // never grows it.
+    potentialScrapsList.reserve(kCellCount);
+}
 
 float FieldParams::GrassDensity() {
     if (_grassDensity == 0.0f) _grassDensity = kDefaultDensity;

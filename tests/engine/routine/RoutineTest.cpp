@@ -228,3 +228,39 @@ TEST_F(RoutineTest, ARoutineCanBeCreatedWithoutStartingAndStartedBeforeTheOwnerS
 }
 
 }  // namespace
+
+namespace {
+
+Routine CountFrames(int& frames) {
+    for (;;) {
+        co_await NextFrame();
+        ++frames;
+    }
+}
+
+Routine StartsMany(Component& owner, int many, int& frames) {
+    co_await NextFrame();
+    for (int i = 0; i < many; ++i) owner.StartRoutine(CountFrames(frames));
+}
+
+}  // namespace
+
+// A routine that starts more routines than the scheduler's list has room for moves the list while
+// the frame's routines resume: the ones after it still resume in that frame, each once, and the
+// new ones from the next frame on.
+TEST_F(RoutineTest, StartingManyRoutinesWhileRoutinesResumeSkipsAndRepeatsNone) {
+    constexpr int kMany = 1500;
+    int first = 0, last = 0, started = 0;
+    host->StartRoutine(CountFrames(first));
+    host->StartRoutine(StartsMany(*host, kMany, started));
+    host->StartRoutine(CountFrames(last));
+    test::Step(world);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(started, 0);
+    test::Step(world);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 2);
+    EXPECT_EQ(started, kMany);
+    EXPECT_EQ(world.Routines().RunningCount(), static_cast<std::size_t>(kMany + 2));
+}
