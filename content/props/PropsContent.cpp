@@ -245,30 +245,35 @@ void FitFenceSegment(Node& segment, World& world, bool withStar) {
 // --- crates ----------------------------------------------------------------------------------
 
 Ref<Template> CrateTemplate(World& world, bool bonus) {
-    return Ref<Template>(MakeTemplate(world, bonus ? "BonusCrate" : "Crate", [bonus](Node& root) {
+    // Every crate shows the same meshes: they are made once, with the template.
+    const MeshPtr body = Primitives::Box(Vector3(1.1f)), edgeX = Primitives::Box(Vector3(1.16f, 0.14f, 0.14f)),
+                  edgeZ = Primitives::Box(Vector3(0.14f, 0.14f, 1.16f)), crossX = Primitives::Box(Vector3(1.3f, 0.12f, 0.04f)),
+                  crossZ = Primitives::Box(Vector3(0.04f, 0.12f, 1.3f)), band = bonus ? Primitives::Box(Vector3(1.14f, 0.16f, 1.14f)) : nullptr,
+                  plankMesh = Primitives::Box(Vector3(0.9f, 0.14f, 0.3f));
+    return Ref<Template>(MakeTemplate(world, bonus ? "BonusCrate" : "Crate", [=](Node& root) {
         World& w = root.GetWorld();
         root.SetLayer(Layers::kProps);
         auto* crate = root.AddComponent<CrateInteruction>();
         Box(root, Vector3(1.3f, 1.2f, 1.3f), Vector3(0, 0.6f, 0), true);
         const Color wood = bonus ? Colors::FromHex(0xe0a85a) : kWood;
-        Part(w, root, "Body", Primitives::Box(Vector3(1.1f)), wood, Vector3(0, 0.55f, 0));
+        Part(w, root, "Body", body, wood, Vector3(0, 0.55f, 0));
         // Dark boards round the edges and a cross on each side.
         for (int s : {-1, 1}) {
-            Part(w, root, "EdgeX", Primitives::Box(Vector3(1.16f, 0.14f, 0.14f)), kWoodDark, Vector3(0, 0.55f + s * 0.5f, 0.5f));
-            Part(w, root, "EdgeX", Primitives::Box(Vector3(1.16f, 0.14f, 0.14f)), kWoodDark, Vector3(0, 0.55f + s * 0.5f, -0.5f));
-            Part(w, root, "EdgeZ", Primitives::Box(Vector3(0.14f, 0.14f, 1.16f)), kWoodDark, Vector3(0.5f, 0.55f + s * 0.5f, 0));
-            Part(w, root, "EdgeZ", Primitives::Box(Vector3(0.14f, 0.14f, 1.16f)), kWoodDark, Vector3(-0.5f, 0.55f + s * 0.5f, 0));
-            Part(w, root, "Cross", Primitives::Box(Vector3(1.3f, 0.12f, 0.04f)), kWoodDark, Vector3(0, 0.55f, s * 0.56f), Vector3(0, 0, 45));
-            Part(w, root, "Cross", Primitives::Box(Vector3(0.04f, 0.12f, 1.3f)), kWoodDark, Vector3(s * 0.56f, 0.55f, 0), Vector3(45, 0, 0));
+            Part(w, root, "EdgeX", edgeX, kWoodDark, Vector3(0, 0.55f + s * 0.5f, 0.5f));
+            Part(w, root, "EdgeX", edgeX, kWoodDark, Vector3(0, 0.55f + s * 0.5f, -0.5f));
+            Part(w, root, "EdgeZ", edgeZ, kWoodDark, Vector3(0.5f, 0.55f + s * 0.5f, 0));
+            Part(w, root, "EdgeZ", edgeZ, kWoodDark, Vector3(-0.5f, 0.55f + s * 0.5f, 0));
+            Part(w, root, "Cross", crossX, kWoodDark, Vector3(0, 0.55f, s * 0.56f), Vector3(0, 0, 45));
+            Part(w, root, "Cross", crossZ, kWoodDark, Vector3(s * 0.56f, 0.55f, 0), Vector3(45, 0, 0));
         }
-        if (bonus) Part(w, root, "Band", Primitives::Box(Vector3(1.14f, 0.16f, 1.14f)), kGold, Vector3(0, 0.55f, 0));
+        if (bonus) Part(w, root, "Band", band, kGold, Vector3(0, 0.55f, 0));
         // The planks the crate bursts into, waiting switched off.
         Node* explosion = w.CreateNode("Explosion", &root);
         explosion->SetLocalPosition(Vector3(0, 0.55f, 0));
         explosion->AddComponent<CrateExplosion>();
         for (int i = 0; i < 8; ++i) {
             const float a = i * 45.0f;
-            Node* plank = Part(w, *explosion, "Plank", Primitives::Box(Vector3(0.9f, 0.14f, 0.3f)), i % 2 ? wood : kWoodDark,
+            Node* plank = Part(w, *explosion, "Plank", plankMesh, i % 2 ? wood : kWoodDark,
                                Math::AngleAxis(a, Math::kUp) * Vector3(0.3f, (i % 3) * 0.25f - 0.25f, 0), Vector3(0, a, 0));
             plank->SetLayer(Layers::kProps);
             plank->AddComponent<Rigidbody>()->SetMass(0.3f);
@@ -286,25 +291,33 @@ Ref<Template> CrateTemplate(World& world, bool bonus) {
 // --- carrot ----------------------------------------------------------------------------------
 
 Ref<Template> CarrotTemplate(World& world) {
-    return Ref<Template>(MakeTemplate(world, "GiantCarrot", [](Node& root) {
+    constexpr int kSlices = 5;
+    constexpr float kHeight = 0.38f;
+    // Thick at the top where the leaves grow, thinner toward the tip in the ground.
+    auto radiusOf = [](int slice) { return 0.42f + 0.07f * slice; };
+    // Every carrot shows the same meshes: they are made once, with the template.
+    std::vector<MeshPtr> flesh, rings;
+    for (int i = 0; i < kSlices; ++i) {
+        flesh.push_back(Primitives::Cylinder(radiusOf(i), kHeight - 0.02f, 20));
+        rings.push_back(Primitives::Cylinder(radiusOf(i) + 0.015f, 0.05f, 20));
+    }
+    const MeshPtr leaf = Primitives::Cone(0.18f, 0.9f, 10);
+    return Ref<Template>(MakeTemplate(world, "GiantCarrot", [=](Node& root) {
         World& w = root.GetWorld();
         root.SetLayer(Layers::kProps);
         Box(root, Vector3(1.8f, 1.4f, 1.8f), Vector3(0, 0.7f, 0), true);
-        constexpr int kSlices = 5;
-        constexpr float kHeight = 0.38f;
         Node* targets = w.CreateNode("Targets", &root);
         for (int i = 0; i < kSlices; ++i) {
-            // Thick at the top where the leaves grow, thinner toward the tip in the ground.
-            const float radius = 0.42f + 0.07f * i;
+            const float radius = radiusOf(i);
             const Vector3 at(0, kHeight * i + kHeight * 0.5f, 0);
             Node* slice = w.CreateNode("Slice" + std::to_string(i), &root);
             slice->SetLocalPosition(at);
             slice->SetLayer(Layers::kProps);
-            Part(w, *slice, "Flesh", Primitives::Cylinder(radius, kHeight - 0.02f, 20), Shade(kOrange, 1.0f - 0.04f * (i % 2)), Vector3(0));
-            Part(w, *slice, "Ring", Primitives::Cylinder(radius + 0.015f, 0.05f, 20), Shade(kOrange, 0.8f), Vector3(0, kHeight * 0.3f, 0));
+            Part(w, *slice, "Flesh", flesh[i], Shade(kOrange, 1.0f - 0.04f * (i % 2)), Vector3(0));
+            Part(w, *slice, "Ring", rings[i], Shade(kOrange, 0.8f), Vector3(0, kHeight * 0.3f, 0));
             if (i == kSlices - 1)
                 for (int l = 0; l < 3; ++l)
-                    Part(w, *slice, "Leaf", Primitives::Cone(0.18f, 0.9f, 10), kLeaf, Vector3(0.12f * (l - 1), kHeight * 0.5f + 0.4f, 0.05f * l),
+                    Part(w, *slice, "Leaf", leaf, kLeaf, Vector3(0.12f * (l - 1), kHeight * 0.5f + 0.4f, 0.05f * l),
                          Vector3(0, l * 60.0f, (l - 1) * 22.0f));
             auto* body = slice->AddComponent<Rigidbody>();
             body->SetKinematic(true);
@@ -458,11 +471,12 @@ Ref<Template> CarTemplate(World& world) {
 }
 
 Ref<Template> CoinSignTemplate(World& world) {
-    return Ref<Template>(MakeTemplate(world, "CoinSign", [](Node& root) {
+    const MeshPtr disc = Primitives::Cylinder(1.3f, 0.3f, 32), rim = Primitives::Cylinder(1.0f, 0.36f, 32);
+    return Ref<Template>(MakeTemplate(world, "CoinSign", [disc, rim](Node& root) {
         World& w = root.GetWorld();
         Node* coin = w.CreateNode("Coin", &root);
-        Part(w, *coin, "Disc", Primitives::Cylinder(1.3f, 0.3f, 32), kGold, Vector3(0), Vector3(90, 0, 0));
-        Part(w, *coin, "Rim", Primitives::Cylinder(1.0f, 0.36f, 32), Shade(kGold, 0.85f), Vector3(0), Vector3(90, 0, 0));
+        Part(w, *coin, "Disc", disc, kGold, Vector3(0), Vector3(90, 0, 0));
+        Part(w, *coin, "Rim", rim, Shade(kGold, 0.85f), Vector3(0), Vector3(90, 0, 0));
         coin->AddComponent<Spin>()->degreesPerSecond = 70;
     }));
 }
