@@ -2,23 +2,19 @@
 // drives onto the road, and there the owned truck takes its place (one look, one truck). And the
 // truck-unlocked pop-up, shown whenever a truck becomes the player's, chained or from a garage.
 #include "content/vehicles/TruckContent.h"
-#include "content/effects/EffectsContent.h"
 
 #include "content/player/PlayerParts.h"
 #include "content/props/PropsContent.h"
-#include "content/ui_showcase/UIBuilder.h"
-#include "content/ui_showcase/UISprites.h"
+#include "content/ui_showcase/UnlockCard.h"
 #include "engine/core/RunReport.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Primitives.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
 #include "game/player/CheracterDetector.h"
-#include "game/ui/UIFading.h"
 #include "game/vehicles/Garages.h"
 #include "game/vehicles/Truck.h"
 #include "game/vehicles/TruckHandler.h"
@@ -30,10 +26,14 @@ namespace gr::content::vehicles {
 namespace {
 
 const Color kInk = Colors::FromHex(0x34405A);
-const Color kCream = Colors::FromHex(0xFFF8EC);
 const Color kBlue = Colors::FromHex(0x2f7fd8);
 const Color kBlueDark = Colors::FromHex(0x235fa6);
-const Color kGreenDark = Colors::FromHex(0x2E9E4A);
+// A card in the upper half that takes no taps: play goes on under it. Its ribbon stays clear of
+// the HUD's progress bar.
+const UnlockCardLook kCard{.canvasName = "TruckUnlockedUI", .cardName = "TruckUnlockedPopup", .size = Vector2(720, 640), .y = 240,
+                           .header = "NEW TRUCK!", .ribbonWidth = 600, .ribbonFace = kBlue, .ribbonBase = kBlueDark,
+                           .pictureY = 30, .beams = 620, .glow = 380, .lock = 130, .checkAt = Vector2(-110, -170),
+                           .titleSize = Vector2(620, 90), .titleY = 150, .titleName = "Text", .title = "Truck unlocked!", .titleFontSize = 48};
 
 template <class E>
 E* Channel(World& w, const char* name) {
@@ -128,57 +128,22 @@ Ref<Template> TruckGarageTemplate(World& world) {
 
 Node* AddTruckUnlockedPopup(World& world) {
     if (Node* n = world.FindNode("TruckUnlockedUI", true)) return n;
-    const UISprites& s = GetUISprites(world);
-    UIBuilder b{world, s};
-    // Over the windows, under the save notice.
-    Node* canvas = world.Construct("TruckUnlockedUI", [](Node& root) {
-        root.AddComponent<RectTransform>();
-        root.AddComponent<Canvas>()->sortingOrder = 30;
-        root.AddComponent<CanvasScaler>()->matchWidthOrHeight = 0;
-    });
-    // A card in the upper half that takes no taps: play goes on under it.
-    // Its ribbon stays clear of the HUD's progress bar.
-    auto* card = b.Rect(canvas, "TruckUnlockedPopup", Vector2(0.5f), Vector2(720, 640), Vector2(0, 240));
-    Node* popup = &card->node();
-    b.Img(b.Rect(popup, "Shadow", Vector2(0.5f), Vector2(760, 680), Vector2(0, -12)), s.shadow, Color(0, 0, 0, 0.35f), true);
-    b.Img(b.Fill(popup, "Panel"), s.panel, kCream, true);
-    auto* ribbon = b.Rect(popup, "Ribbon", Vector2(0.5f, 1), Vector2(600, 120), Vector2(0, -10));
-    b.Img(b.Rect(&ribbon->node(), "Base", Vector2(0.5f), Vector2(600, 120), Vector2(0, -10)), s.panel, kBlueDark, true);
-    b.Img(b.Fill(&ribbon->node(), "Face", Vector2(0, 10), Vector2(0, 0)), s.panel, kBlue, true);
-    b.Outlined(b.Label(b.Fill(&ribbon->node(), "Header", Vector2(0, 10), Vector2(0, 0)), "NEW TRUCK!", 56, Color::White()), kInk);
-    effects::AddRewardBeams(world, popup, Vector2(0.5f), Vector2(620), Vector2(0, 30), Color(1, 0.8f, 0.35f, 0.75f));
-    b.Img(b.Rect(popup, "Glow", Vector2(0.5f), Vector2(380), Vector2(0, 30)), s.circle, Color(1, 0.86f, 0.5f, 0.55f));
-    TruckPicture(b, popup);
-    auto* closed = b.Img(b.Rect(popup, "LockClosed", Vector2(0.5f), Vector2(130), Vector2(0, 30)), s.lock, Color::White());
-    closed->preserveAspect = true;
-    auto* open = b.Rect(popup, "LockOpen", Vector2(1, 1), Vector2(90), Vector2(-110, -170));
-    b.Img(open, s.circle, kGreenDark);
-    b.Img(b.Fill(&open->node(), "Check", Vector2(14), Vector2(14)), s.check, Color::White())->preserveAspect = true;
-    auto* title = b.Rect(popup, "Title", Vector2(0.5f, 0), Vector2(620, 90), Vector2(0, 150));
-    b.Img(title, s.panelSmall, Colors::FromHex(0x1E2B47, 0.75f), true);
-    b.Outlined(b.Label(b.Fill(&title->node(), "Text"), "Truck unlocked!", 48, Color::White()), Colors::FromHex(0x1E2B47));
+    const UnlockCard card = BuildUnlockCard(world, kCard, [](UIBuilder& b, Node& popup) { TruckPicture(b, &popup); });
+    Node* popup = card.popup;
+    UIBuilder b{world, GetUISprites(world)};
     auto* description = b.Rect(popup, "Description", Vector2(0.5f, 0), Vector2(640, 90), Vector2(0, 60));
     Text* line = b.Label(b.Fill(&description->node(), "Text"), "It drives to every field, carries your pet and earns coins", 30, kInk);
     line->wrap = true;
-    title->node().SetActive(false);
+    card.title->node().SetActive(false);
     description->node().SetActive(false);
-    open->node().SetActive(false);
+    card.lockOpen->node().SetActive(false);
 
-    auto* fading = popup->AddComponent<UIFading>();
-    // It shows over whatever is open and leaves the game's timers and sound alone.
-    fading->_isSubWindow = true;
-    fading->_isMuteAudio = false;
-    fading->_fadeTime = 0.25f;
-    auto* handler = popup->AddComponent<UITruckUnlockedHandler>();
-    handler->_uiFading = Ref<UIFading>(fading);
-    handler->_title = Ref<Node>(&title->node());
+    auto* handler = card.AddHandler<UITruckUnlockedHandler>();
     handler->_description = Ref<Node>(&description->node());
-    handler->_lockClose = Ref<Node>(&closed->node());
-    handler->_loclOpen = Ref<Node>(&open->node());
     auto* activator = popup->AddComponent<UITruckActivator>();
     activator->onTruckActivate = Ref<VoidEvent>(Channel<VoidEvent>(world, kTruckActivate));
     popup->SetActive(false);
-    return canvas;
+    return card.canvas;
 }
 
 void WireGarageTrucks(World& world, TruckHandler* handler) {

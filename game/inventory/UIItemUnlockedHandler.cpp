@@ -2,10 +2,8 @@
 
 #include "engine/scene/Node.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/inventory/InventoryItem.h"
-#include "game/ui/UIFading.h"
 
 namespace gr {
 
@@ -19,34 +17,14 @@ void UIItemUnlockedHandler::Show(DataAsset* asset) {
     node().SetActive(false);
     node().SetActive(true);
     if (!node().ActiveInHierarchy()) return;
-    ResetView();
-    StartRoutine(Presenting());
-}
-
-void UIItemUnlockedHandler::ResetView() {
     if (Image* icon = _icon.Get()) icon->node().SetActive(false);
-    if (Node* t = _title.Get()) t->SetActive(false);
-    if (Node* d = _description.Get()) d->SetActive(false);
-    if (Node* l = _lockClose.Get()) l->SetActive(true);
-    if (Node* l = _loclOpen.Get()) l->SetActive(false);
+    ResetView();
+    // In seconds of game time.
+    StartRoutine(Unveil({.realTime = false, .lock = kIconDelay, .title = kTitleDelay, .close = kCloseDelay}));
 }
 
-Routine UIItemUnlockedHandler::Presenting() {
-    co_await Seconds(kIconDelay);
+void UIItemUnlockedHandler::OnUnlocking() {
     if (Image* icon = _icon.Get()) icon->node().SetActive(true);
-    if (Node* l = _lockClose.Get()) l->SetActive(false);
-    if (Node* l = _loclOpen.Get()) l->SetActive(true);
-    co_await Seconds(kTitleDelay);
-    if (Node* t = _title.Get()) t->SetActive(true);
-    co_await Seconds(kCloseDelay);
-    if (UIFading* f = _uiFading.Get()) f->Disable();
-}
-
-void UIItemUnlockedHandler::OnDisable() {
-    if (Node* t = _title.Get()) t->SetActive(false);
-    if (Node* d = _description.Get()) d->SetActive(false);
-    if (Node* l = _lockClose.Get()) l->SetActive(true);
-    if (Node* l = _loclOpen.Get()) l->SetActive(false);
 }
 
 }  // namespace gr

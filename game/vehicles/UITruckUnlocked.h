@@ -6,17 +6,12 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "game/core/GameEvent.h"
+#include "game/ui/UIUnlockPopup.h"
 
 namespace gr {
 
-class UIFading;
-
-class UITruckUnlockedHandler : public Component {
+class UITruckUnlockedHandler : public UIUnlockPopup {
 public:
-    float _duration = 5.0f;
-    Ref<UIFading> _uiFading;
-    Ref<Node> _title, _description, _lockClose, _loclOpen;
-
     // Real seconds (the pop-up plays while the game may be frozen under it).
     static constexpr float kLockDelay = 1.0f;
     static constexpr float kTitleDelay = 0.3f;
@@ -27,7 +22,6 @@ public:
     void OnDisable() override;
 
 private:
-    Routine Play();
     RoutineHandle _play;
 };
 
