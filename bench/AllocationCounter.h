@@ -17,10 +17,11 @@ inline std::atomic<long> g_allocations{0};
 inline std::atomic<bool> g_trace{false};
 inline thread_local bool t_inTrace = false;
 inline std::atomic<long> g_traceFrame{-1};
+inline std::atomic<long> g_traceAfter{0};  // the count from which allocations are traced
 
 inline void* CountedAllocate(std::size_t n) {
-    ++g_allocations;
-    if (g_trace.load(std::memory_order_relaxed) && !t_inTrace) {
+    const long count = ++g_allocations;
+    if (g_trace.load(std::memory_order_relaxed) && count > g_traceAfter.load(std::memory_order_relaxed) && !t_inTrace) {
         // backtrace() and its symbol writer go through malloc, never through operator new, so
         // the guard only keeps a nested report (an exception while printing) from recursing.
         t_inTrace = true;
@@ -51,13 +52,15 @@ inline long AllocationCount() { return gr::bench_detail::g_allocations.load(); }
 
 // Switches the per-allocation backtraces on or off; they are written only when GR_ALLOC_TRACE is
 // set in the environment, so a benchmark may call this unconditionally around its measured loop.
-inline void TraceAllocations(bool on) {
+// With `skip`, the next `skip` allocations are left out (a start-up whose count is known).
+inline void TraceAllocations(bool on, long skip = 0) {
     static const bool enabled = std::getenv("GR_ALLOC_TRACE") != nullptr;
     if (!enabled) return;
     if (on) {
         void* warm[1];
         backtrace(warm, 1);  // the first call loads the unwinder; keep that out of the report
     }
+    gr::bench_detail::g_traceAfter = AllocationCount() + skip;
     gr::bench_detail::g_trace = on;
 }
 

@@ -74,14 +74,25 @@ void ParticleSystem::OnDisable() {
     if (auto* m = GetWorld().GetSystem<ParticleSystemManager>()) m->Remove(this);
 }
 
-std::vector<ParticleSystem*> ParticleSystem::WithChildren(bool withChildren) {
-    if (!withChildren) return {this};
-    return GetNode()->GetComponentsInChildren<ParticleSystem>(true);
+template <class F> void ParticleSystem::ForEachWithChildren(bool withChildren, F&& f) {
+    if (!withChildren) {
+        f(this);
+        return;
+    }
+    // One list per thread, kept between calls (a passer-by stops its dust each time it comes
+    // back); it is taken out while in use, so that a nested call would make its own.
+    thread_local std::vector<ParticleSystem*> t_systems;
+    std::vector<ParticleSystem*> systems = std::move(t_systems);
+    systems.clear();
+    GetNode()->CollectInChildren<ParticleSystem>(systems, true);
+    for (ParticleSystem* s : systems) f(s);
+    systems.clear();
+    t_systems = std::move(systems);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    for (ParticleSystem* s : WithChildren(withChildren)) {
-        if (s->_playing && s->_emitting) continue;
+    ForEachWithChildren(withChildren, [](ParticleSystem* s) {
+        if (s->_playing && s->_emitting) return;
         s->_playing = true;
         s->_emitting = true;
         s->_time = 0;
@@ -90,21 +101,21 @@ void ParticleSystem::Play(bool withChildren) {
         s->_distanceAccumulator = 0;
         s->_burstCyclesDone.assign(s->emission.bursts.size(), 0);
         s->_hasLastPosition = false;
-    }
+    });
 }
 
 void ParticleSystem::Stop(bool withChildren, bool clear) {
-    for (ParticleSystem* s : WithChildren(withChildren)) {
+    ForEachWithChildren(withChildren, [clear](ParticleSystem* s) {
         s->_emitting = false;
         if (clear) {
             s->_particles.clear();
             s->_playing = false;
         }
-    }
+    });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* s : WithChildren(withChildren)) s->_particles.clear();
+    ForEachWithChildren(withChildren, [](ParticleSystem* s) { s->_particles.clear(); });
 }
 
 Matrix4 ParticleSystem::DrawMatrix() const {

@@ -165,7 +165,8 @@ public:
 private:
     void EmitOne(const Matrix4& toSimulation, const Quaternion& rotationToSimulation);
     void SampleShape(Vector3& position, Vector3& direction, Color& tint);
-    std::vector<ParticleSystem*> WithChildren(bool withChildren);
+    // Calls f on this system and, with `withChildren`, on every system below it (inactive too).
+    template <class F> void ForEachWithChildren(bool withChildren, F&& f);
 
     std::vector<Particle> _particles;
     MeshPtr _mesh;

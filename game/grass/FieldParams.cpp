@@ -17,9 +17,11 @@ constexpr int kLastRowStart = FieldParams::kCellCount - N;  // 16,256
 
 FieldParams::FieldParams()
     : _inScraps(kCellCount, 0), _inRemove(kCellCount, 0) {
-    // A cell is a candidate at most once, so this is all the room the list can need: mowing
-    // never grows it.
-    potentialScrapsList.reserve(kCellCount);
+    // Room that mowing does not outgrow: the candidates are the uncut cells beside cut ones
+    // (under 200 in long autoplays), and the largest box asked for is a rodent's search box
+    // (about 26 x 26 cells). A bigger need grows the list once.
+    potentialScrapsList.reserve(1024);
+    _indicesList.reserve(1024);
 }
 
 float FieldParams::GrassDensity() {

@@ -11,8 +11,8 @@ namespace gr {
 void GrassScrapsRemove::SetFieldData(FieldData* field) { _fieldData = Ref<FieldData>(field); }
 
 void GrassScrapsRemove::Start() {
-    // Room for every cell of a field, so that the queue does not grow while the saw works.
-    _indicesList.reserve(FieldParams::kCellCount);
+    // Room for a good many small patches at once, so that the queue does not grow in play.
+    _indicesList.reserve(256);
     if (!_fieldData)
         if (GrassGenerator* g = GetComponent<GrassGenerator>()) _fieldData = g->Field;
     const Vector2Int screen = Input::ScreenSize();

@@ -12,7 +12,9 @@
 #include "game/grass/FieldData.h"
 #include "game/player/CharacterControll.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace gr {
@@ -58,6 +60,12 @@ void RodentPathfinder::SetField(FieldData* field) {
 FieldData* RodentPathfinder::LevelField() const { return _fieldGiven ? _currentField.Get() : CurrentLevelField(); }
 
 void RodentPathfinder::Awake() {
+    // Room for the whole search box (a cell more each way for its rounding to cells), so that
+    // searches in play do not grow the lists.
+    const auto cells = [](float size) { return static_cast<std::size_t>(std::ceil(std::max(size, 0.0f) / FieldParams::kDefaultDensity)) + 1; };
+    const std::size_t room = cells(_serchingAreaSize.x) * cells(_serchingAreaSize.z);
+    _uncut.reserve(room);
+    _cut.reserve(room);
     _movement = Ref<RodentMovement>(GetComponent<RodentMovement>());
     _trigger = Ref<RodentTrigger>(GetComponent<RodentTrigger>());
     _collider = Ref<Collider>(GetComponent<Collider>());
@@ -105,7 +113,7 @@ void RodentPathfinder::SearchNewDestinationPoint() {
     const std::vector<int>& cells = p.GetIndicesBetwen(centre - half, centre + half);
     _uncut.clear();
     _cut.clear();
-    // Room for the whole box at once: the lists stop growing after the first full search.
+    // A field of another density may need more room, once.
     _uncut.reserve(cells.size());
     _cut.reserve(cells.size());
     for (int i : cells) (std::as_const(p.grassColors)[i].w > 0.0f ? _uncut : _cut).push_back(p.grassPositions[i]);
