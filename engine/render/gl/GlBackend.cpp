@@ -185,6 +185,7 @@ GlBackend::GlBackend() : _impl(std::make_unique<Impl>()) {
     I.quad->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
     I.quad->SetTriangles({0, 1, 2, 0, 2, 3});
     glFrontFace(GL_CW);  // clockwise seen from the front, in a left-handed world
+    I.canReleaseCompiler = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility");
 }
 
 GlBackend::~GlBackend() {
@@ -210,7 +211,12 @@ void GlBackend::BeginFrame(int w, int h) {
     _impl->EnsureScreen(w, h);
 }
 
-void GlBackend::EndFrame() {}
+void GlBackend::EndFrame() {
+    Impl& I = *_impl;
+    if (!I.compiledThisFrame) return;
+    I.compiledThisFrame = false;
+    if (I.canReleaseCompiler) glReleaseShaderCompiler();
+}
 
 void GlBackend::DrawCamera(const CameraDraw& d) {
     Impl& I = *_impl;

@@ -121,6 +121,10 @@ struct GlBackend::Impl {
     FrameStats* stats = nullptr;
     // Programs by ProgramKey: passes of equal code share one (render states are set per draw).
     std::unordered_map<std::string, std::weak_ptr<GlProgram>> programs;
+    // The compiler's own tables (several MB in some drivers) are needed only while programs are
+    // being made: a frame that made one hands them back at its end.
+    bool compiledThisFrame = false;
+    bool canReleaseCompiler = false;
 
 
     // --- resources (GlResources.cpp) ----------------------------------------------------------

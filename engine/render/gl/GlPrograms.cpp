@@ -72,6 +72,7 @@ GlProgram* GlBackend::Impl::Program(const Shader& shader, const ShaderPass& pass
     pass.gpu.data = created;
     programs[std::move(key)] = created;
     gp = created.get();
+    compiledThisFrame = true;
     std::string log;
     GLuint vs = Compile(GL_VERTEX_SHADER, vsSource, shader.name, log);
     GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fsSource, shader.name, log) : 0;

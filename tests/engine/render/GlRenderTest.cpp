@@ -346,6 +346,24 @@ TEST_F(GlRender, PassesOfEqualCodeShareOneProgram) {
     ExpectNear(pixel({-2, 0, 5}), Colors::kBlue);
 }
 
+// A frame that made a program hands the compiler's tables back; programs first drawn in later
+// frames are still made.
+TEST_F(GlRender, ProgramsAreMadeInEveryFrameThatNeedsOne) {
+    World world;
+    auto target = RenderTexture::Create(32, 32);
+    MakeCamera(world, target);
+    auto* quad = MakeQuad(world, {0, 0, 5}, Colors::kWhite, 3);
+    for (const Color& c : {Colors::kRed, Colors::kGreen, Colors::kBlue}) {
+        auto shader = Shader::Parse("fresh", "@vertex\nvoid main() { gl_Position = gr_ViewProjection * gr_Model * vec4(gr_Position, 1.0); }\n"
+                                             "@fragment\nout vec4 fragColor;\nvoid main() { fragColor = vec4(" +
+                                                 std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", 1.0); }\n");
+        ASSERT_TRUE(shader) << shader.Message();
+        quad->SetSharedMaterial(std::make_shared<Material>(shader.Value()));
+        test::Step(world);
+        ExpectNear(target->GetPixel(16, 16), c);
+    }
+}
+
 TEST_F(GlRender, PostRenderHookAndRenderImageRunAfterTheCameraDrew) {
     World world;
     auto target = RenderTexture::Create(16, 16);
