@@ -125,7 +125,8 @@ void AdCardView::Sync(World& world, const AdOverlay* overlay) {
     _skipHint->SetEnabled(ad && overlay->skipVisible);
     _lines->SetEnabled(!ad);
     if (ad) {
-        _title->text = "Advertisement  ·  " + overlay->networkName;
+        // Texts are written in place, every frame of the card: they keep their room.
+        _title->text.assign("Advertisement  ·  ").append(overlay->networkName);
         const Vector2 artMin{0.08f * screen.x, action.max.y + 0.06f * screen.y};
         const Vector2 artMax{0.92f * screen.x, close.min.y - 0.08f * screen.y};
         SetRect(RectOf(_art), artMin, artMax);
@@ -144,9 +145,9 @@ void AdCardView::Sync(World& world, const AdOverlay* overlay) {
         _skipHint->text = "tap to skip: no reward";
     } else {
         _title->text = overlay->title;
-        std::string text;
-        for (const auto& l : overlay->lines) text += l + "\n";
-        _lines->text = text;
+        std::string& text = _lines->text;
+        text.clear();
+        for (const auto& l : overlay->lines) text.append(l).append("\n");
         _lines->fontSize = 0.036f * unit;
         SetRect(RectOf(_lines), {0.05f * screen.x, 0.05f * screen.y}, {0.95f * screen.x, close.min.y - 0.03f * screen.y});
     }

@@ -22,6 +22,9 @@ FieldParams::FieldParams()
     // (about 26 x 26 cells). A bigger need grows the list once.
     potentialScrapsList.reserve(1024);
     _indicesList.reserve(1024);
+    // A patch walk stops at the patch size asked for (a handful of cells).
+    _removeList.reserve(64);
+    _fillStack.reserve(64);
 }
 
 float FieldParams::GrassDensity() {
