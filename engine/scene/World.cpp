@@ -250,9 +250,15 @@ void World::MergeInto(std::vector<Component*>& list, std::uint8_t tick) {
     for (Component* c : _pendingTick)
         if (c->_ticks & tick) _mergeScratch.push_back(c);
     if (_mergeScratch.empty()) return;
-    std::size_t mid = list.size();
-    list.insert(list.end(), _mergeScratch.begin(), _mergeScratch.end());
-    std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), TickOrder);
+    // Both runs are sorted: merged from the back into the list's own room, without the buffer
+    // that std::inplace_merge takes from the heap on every call. On a tie the list's own entry
+    // stays first, as in a stable merge.
+    std::size_t i = list.size(), j = _mergeScratch.size();
+    list.resize(i + j);
+    for (std::size_t w = list.size(); j > 0;) {
+        if (i > 0 && TickOrder(_mergeScratch[j - 1], list[i - 1])) list[--w] = list[--i];
+        else list[--w] = _mergeScratch[--j];
+    }
 }
 
 void World::MergePending() {

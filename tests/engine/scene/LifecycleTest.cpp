@@ -99,6 +99,24 @@ TEST_F(LifecycleTest, ExecutionOrderOrdersStartAndTicksAndEqualOrdersKeepCreatio
     EXPECT_THAT(Only(log, ".Awake"), ElementsAre("late1.Awake", "early.Awake", "late2.Awake", "mid.Awake"));
 }
 
+// Components that come later are merged into the tick lists already running: each takes its
+// place by execution order, and after the ones of its order that came before it.
+TEST_F(LifecycleTest, ComponentsAddedLaterTakeTheirPlaceInTheTickOrder) {
+    Node* n = world.CreateNode("n");
+    Add<OrderedRecorder<10>>(n, log, "late");
+    Add<OrderedRecorder<0>>(n, log, "mid");
+    test::Step(world);
+    Add<OrderedRecorder<20>>(n, log, "last");
+    Add<OrderedRecorder<0>>(n, log, "mid2");
+    Add<OrderedRecorder<-5>>(n, log, "first");
+    Add<OrderedRecorder<5>>(n, log, "between");
+    log.Clear();
+    test::Step(world);
+    EXPECT_THAT(Only(log, ".Update"), ElementsAre("first.Update", "mid.Update", "mid2.Update", "between.Update", "late.Update", "last.Update"));
+    EXPECT_THAT(Only(log, ".LateUpdate"),
+                ElementsAre("first.LateUpdate", "mid.LateUpdate", "mid2.LateUpdate", "between.LateUpdate", "late.LateUpdate", "last.LateUpdate"));
+}
+
 TEST_F(LifecycleTest, DeactivationMidFrameStopsTicksAndReactivationNeitherWakesNorStartsAgain) {
     Node* a = world.CreateNode("a");
     Node* b = world.CreateNode("b");
