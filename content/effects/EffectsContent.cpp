@@ -132,8 +132,7 @@ void AddCompletionSplash(World& world) {
     splash->_light = Ref<Light>(light);
     auto* listener = sun->AddComponent<IntListener>();
     IntEvent* completed = world.Assets().Find<IntEvent>(channels::kFieldCompleted);
-    listener->SetGameEvent(completed);
-    if (completed && sun->ActiveInHierarchy()) completed->RegisterListener(listener);
+    listener->ListenTo(completed);
     listener->Response().AddListener([s = Ref<LightSplash>(splash)](const std::int32_t&) {
         if (s) s->Run();
     });
@@ -209,8 +208,7 @@ Node* AddBonusButton(World& world) {
     available->_button = Ref<Button>(button);
     IntEvent* stars = world.Assets().Find<IntEvent>(channels::kStarCollect);
     auto* listener = rt->node().AddComponent<IntListener>();
-    listener->SetGameEvent(stars);
-    if (stars && rt->node().ActiveInHierarchy()) stars->RegisterListener(listener);
+    listener->ListenTo(stars);
     listener->Response().AddListener(
         [a = Ref<UIBonusAvailable>(available), btn = Ref<Button>(button), g = Ref<Node>(&glow->node()), s = Ref<Node>(&waiting->node())](const std::int32_t& total) {
             if (a) a->OnStarCollect(total);

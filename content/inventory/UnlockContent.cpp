@@ -32,12 +32,7 @@ DataAssetEvent* Channel(World& w, const char* name) {
 
 void Listen(Node& n, const char* channel, std::function<void(DataAsset*)> f) {
     auto* l = n.AddComponent<DataAssetListener>();
-    l->SetGameEvent(Channel(n.GetWorld(), channel));
-    // Added to a live node, the listener was enabled before it had its channel.
-    if (n.ActiveInHierarchy()) {
-        l->SetEnabled(false);
-        l->SetEnabled(true);
-    }
+    l->ListenTo(Channel(n.GetWorld(), channel));
     l->Response().AddListener([f = std::move(f)](DataAsset* const& a) { f(a); });
 }
 

@@ -352,13 +352,6 @@ Ref<Template> PetSlotTemplate(World& world) {
 
 }  // namespace
 
-// A listener added to a live node was enabled before it had its channel: it registers now.
-static void Relisten(Component& listener) {
-    if (!listener.node().ActiveInHierarchy() || !listener.Enabled()) return;
-    listener.SetEnabled(false);
-    listener.SetEnabled(true);
-}
-
 void AddPetShop(World& world) {
     Node* canvas = world.FindNode("InventoryUI", true);
     if (!canvas) canvas = AddInventory(world);
@@ -426,14 +419,12 @@ void AddPetShop(World& world) {
     auto* later = canvas->AddComponent<CloseLater>();
     later->window = self;
     auto* chosen = canvas->AddComponent<DataAssetListener>();
-    chosen->SetGameEvent(shop->_petFirstSelected.Get());
-    Relisten(*chosen);
+    chosen->ListenTo(shop->_petFirstSelected.Get());
     chosen->Response().AddListener([l = Ref<CloseLater>(later), delay = shop->_disableDelay](DataAsset*) {
         if (CloseLater* c = l.Get()) c->left = delay;
     });
     auto* firstReport = canvas->AddComponent<DataAssetListener>();
-    firstReport->SetGameEvent(shop->_petFirstSelected.Get());
-    Relisten(*firstReport);
+    firstReport->ListenTo(shop->_petFirstSelected.Get());
     firstReport->Response().AddListener([&world](DataAsset* item) {
         if (AnaliticEventsHandler* a = world.FindObjectOfType<AnaliticEventsHandler>()) a->OnPetFirstUnlocked(dynamic_cast<InventoryItem*>(item));
     });
@@ -455,11 +446,10 @@ void AddPetShop(World& world) {
         };
     // A player who closed it without a pet is offered it again after each field of the run.
     auto* fields = canvas->AddComponent<IntListener>();
-    fields->SetGameEvent([&] {
+    fields->ListenTo([&] {
         auto* e = world.Assets().Find<IntEvent>(channels::kFieldCompleted);
         return e ? e : world.Assets().Create<IntEvent>(channels::kFieldCompleted);
     }());
-    Relisten(*fields);
     fields->Response().AddListener([offer, h = Ref<PetHandler>(petHandler)](int level) {
         if (PetHandler* p = h.Get(); p && p->IsEggOpen()) offer(level + 1);
     });

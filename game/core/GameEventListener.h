@@ -98,6 +98,16 @@ public:
     // The channel this listener answers. Replacing it registers or unregisters nothing.
     E* GameEvent() const { return gameEvent.Get(); }
     void SetGameEvent(E* e) { gameEvent = Ref<E>(e); }
+    // Sets the channel of a listener added at run time. One already enabled on a live node ran
+    // its OnEnable before it had this channel: it leaves its old channel and registers with this
+    // one now, at the end of its list. One on a node still being built, or inactive, registers
+    // when it goes live, as every listener does.
+    void ListenTo(E* e) {
+        const bool live = IsActiveAndEnabled();
+        if (E* old = gameEvent.Get(); live && old && old != e) old->UnregisterListener(this);
+        gameEvent = Ref<E>(e);
+        if (e && live) e->RegisterListener(this);
+    }
 
     // The response list, made empty on first use (content wires its callbacks here).
     UER& Response() {
@@ -133,8 +143,7 @@ class VoidListener : public BaseGameEventListener<Void, VoidEvent, VoidResponse>
 public:
     const char* TypeName() const override { return "VoidListener"; }
     // Replaces the response list with one that holds exactly `callback`. For listeners built at
-    // run time: add the component, set its channel, register it with the channel yourself (it
-    // was enabled before it had one), then set the response.
+    // run time: add the component, give it its channel with ListenTo, then set the response.
     void SetResponse(std::function<void(const Void&)> callback) { _response = std::make_unique<VoidResponse>(std::move(callback)); }
     void SetResponse(std::function<void()> callback) {
         _response = std::make_unique<VoidResponse>();

@@ -241,6 +241,51 @@ TEST_F(GameEventTest, VoidListenerBuiltAtRunTimeAndInvoker) {
     EXPECT_EQ(heard, 11);
 }
 
+// A listener given its channel with ListenTo answers it once, however its node stood: already
+// live (it registers at once), being built, inactive or with the listener switched off (it
+// registers when it goes live). Switched to another channel while live, it leaves the old one.
+TEST_F(GameEventTest, ListenToRegistersALiveListenerAtOnceAndAnyOtherWhenItGoesLive) {
+    enum class Stands { Live, Building, Inactive, Disabled };
+    const struct Case {
+        const char* name;
+        Stands stands;
+    } cases[] = {{"live", Stands::Live}, {"building", Stands::Building}, {"inactive", Stands::Inactive}, {"disabled", Stands::Disabled}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* ping = world.Assets().Create<IntEvent>(std::string("Ping ") + c.name);
+        IntListener* listener = nullptr;
+        std::size_t duringBuild = 0;
+        Node* node = world.Construct(c.name, [&](Node& n) {
+            if (c.stands != Stands::Building) return;
+            listener = n.AddComponent<IntListener>();
+            listener->ListenTo(ping);
+            duringBuild = ping->ListenerCount();
+        });
+        if (c.stands == Stands::Inactive) node->SetActive(false);
+        if (!listener) listener = node->AddComponent<IntListener>();
+        if (c.stands == Stands::Disabled) listener->SetEnabled(false);
+        if (c.stands != Stands::Building) listener->ListenTo(ping);
+        int heard = 0;
+        listener->Response().AddListener([&](const int&) { ++heard; });
+        EXPECT_EQ(duringBuild, 0u);
+        EXPECT_EQ(ping->ListenerCount(), c.stands == Stands::Live || c.stands == Stands::Building ? 1u : 0u);
+        node->SetActive(true);
+        listener->SetEnabled(true);
+        node->SetActive(false);
+        node->SetActive(true);
+        ping->Raise(1);
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(ping->ListenerCount(), 1u);
+        auto* pong = world.Assets().Create<IntEvent>(std::string("Pong ") + c.name);
+        listener->ListenTo(pong);
+        EXPECT_EQ(ping->ListenerCount(), 0u);
+        EXPECT_EQ(pong->ListenerCount(), 1u);
+        pong->Raise(2);
+        ping->Raise(3);
+        EXPECT_EQ(heard, 2);
+    }
+}
+
 TEST_F(GameEventTest, TypedChannelsCarryTheirPayloads) {
     auto* text = world.Assets().Create<StringEvent>("Text");
     auto* where = world.Assets().Create<Vector3Event>("Where");
