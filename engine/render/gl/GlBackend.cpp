@@ -186,6 +186,7 @@ GlBackend::GlBackend() : _impl(std::make_unique<Impl>()) {
     I.quad->SetTriangles({0, 1, 2, 0, 2, 3});
     glFrontFace(GL_CW);  // clockwise seen from the front, in a left-handed world
     I.canReleaseCompiler = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility");
+    I.canClearTextures = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_clear_texture");
 }
 
 GlBackend::~GlBackend() {

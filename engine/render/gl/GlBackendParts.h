@@ -125,6 +125,7 @@ struct GlBackend::Impl {
     // being made: a frame that made one hands them back at its end.
     bool compiledThisFrame = false;
     bool canReleaseCompiler = false;
+    bool canClearTextures = false;
 
 
     // --- resources (GlResources.cpp) ----------------------------------------------------------
@@ -132,7 +133,8 @@ struct GlBackend::Impl {
     GlMesh* Upload(const Mesh& m, std::uint32_t wanted);
     static void ApplySampling(const Texture& t);
     GlTexture* Target(RenderTexture& rt);
-    static void UploadPixels(const Texture& t);
+    // Fills the texture `name` (bound) from t.
+    void UploadPixels(const Texture& t, GLuint name);
     GLuint TextureName(const Texture* t);
 
     // --- programs and uniforms (GlPrograms.cpp) -----------------------------------------------

@@ -161,7 +161,7 @@ GlTexture* GlBackend::Impl::Target(RenderTexture& rt) {
             // Settings changed, or pixels written on the CPU (kept when the GPU copy is older).
             glBindTexture(GL_TEXTURE_2D, gt->tex);
             ApplySampling(rt);
-            if (!rt.GpuNewer()) UploadPixels(rt);
+            if (!rt.GpuNewer()) UploadPixels(rt, gt->tex);
             rt.gpu.uploadedVersion = rt.Version();
         }
         return gt;
@@ -172,7 +172,7 @@ GlTexture* GlBackend::Impl::Target(RenderTexture& rt) {
     glGenTextures(1, &created->tex);
     glBindTexture(GL_TEXTURE_2D, created->tex);
     ApplySampling(rt);
-    UploadPixels(rt);
+    UploadPixels(rt, created->tex);
     glGenFramebuffers(1, &created->fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, created->fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, created->tex, 0);
@@ -189,11 +189,19 @@ GlTexture* GlBackend::Impl::Target(RenderTexture& rt) {
     return created.get();
 }
 
-void GlBackend::Impl::UploadPixels(const Texture& t) {
-    // A target never written on the CPU is transparent black: zeros, without making its copy.
+void GlBackend::Impl::UploadPixels(const Texture& t, GLuint name) {
+    // A target never written on the CPU is transparent black: cleared in place where the driver
+    // can, else uploaded as zeros, without making its copy.
     auto* rt = dynamic_cast<const RenderTexture*>(&t);
     const bool blank = rt && !rt->HasCpuCopy();
     const std::size_t values = static_cast<std::size_t>(t.Width()) * t.Height() * 4;
+    if (blank && canClearTextures) {
+        const bool floats = t.Format() == TextureFormat::RGBAFloat;
+        const GLenum type = floats ? GL_FLOAT : GL_UNSIGNED_BYTE;
+        glTexImage2D(GL_TEXTURE_2D, 0, floats ? GL_RGBA32F : GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, type, nullptr);
+        glClearTexImage(name, 0, GL_RGBA, type, nullptr);
+        return;
+    }
     if (t.Format() == TextureFormat::RGBAFloat) {
         if (blank) {
             const std::vector<float> zeros(values, 0.0f);
@@ -243,7 +251,7 @@ GLuint GlBackend::Impl::TextureName(const Texture* t) {
         ApplySampling(*t);
         // A texture whose CPU copy went is unchanged since its upload: only settings changed.
         auto* t2 = dynamic_cast<const Texture2D*>(t);
-        if (!t2 || !t2->IsCpuCopyReleased()) UploadPixels(*t);
+        if (!t2 || !t2->IsCpuCopyReleased()) UploadPixels(*t, gt->tex);
         t->gpu.uploadedVersion = t->Version();
         if (t2 && t2->ReleasesCpuCopy()) const_cast<Texture2D*>(t2)->DropCpuCopy();
     }

@@ -78,6 +78,23 @@ TEST_F(GlRender, BlitOfASolidTextureThroughAMaterialPass) {
     ExpectNear(rt.GetPixel(8, 8), Color(0, 1, 0, 1));
 }
 
+// A target that nothing drew into nor wrote on the CPU reads as transparent black when drawn
+// from, in either format, even where a target full of colour lay before it.
+TEST_F(GlRender, ATargetNeverWrittenIsTransparentBlack) {
+    auto solid = Texture2D::Solid(4, 4, Color(0.2f, 0.4f, 0.8f, 1));
+    for (const TextureFormat format : {TextureFormat::RGBA8, TextureFormat::RGBAFloat}) {
+        for (int i = 0; i < 4; ++i) {
+            RenderTexture junk(64, 64, false, format);
+            Graphics::Blit(solid.get(), &junk);
+            ExpectNear(junk.GetPixel(3, 3), Color(0.2f, 0.4f, 0.8f, 1));
+            Graphics::Backend().BeginFrame(8, 8);  // the names of the targets gone are deleted here
+        }
+        RenderTexture fresh(64, 64, false, format), copy(64, 64, false, format);
+        Graphics::Blit(&fresh, &copy);
+        for (const Color& p : copy.GetPixels()) ASSERT_EQ(p, Color(0, 0, 0, 0));
+    }
+}
+
 TEST_F(GlRender, WorldToScreenPointLandsOnTheDrawnPixelAndCullingMaskKeepsLayersOut) {
     World world;
     auto target = RenderTexture::Create(64, 64);
