@@ -315,7 +315,7 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int) const {
 }
 
 void Animator::AddEventListener(std::string functionName, EventHandler handler) {
-    _handlers.emplace_back(std::move(functionName), std::move(handler));
+    _handlers.emplace_back(std::move(functionName), std::make_shared<const EventHandler>(std::move(handler)));
 }
 
 // --- state machine ---------------------------------------------------------------------------
@@ -688,8 +688,8 @@ void Animator::DispatchEvents() {
         for (std::size_t i = 0; i < _handlers.size(); ++i) {
             if (_handlers[i].first != e.functionName) continue;
             heard = true;
-            EventHandler h = _handlers[i].second;  // a copy: the handler may add listeners
-            h(e);
+            const std::shared_ptr<const EventHandler> h = _handlers[i].second;  // held: the handler may add listeners
+            (*h)(e);
             if (!Alive()) { _events.clear(); return; }
         }
         for (std::size_t i = 0; i < GetNode()->Components().size(); ++i) {

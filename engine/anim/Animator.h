@@ -267,7 +267,9 @@ private:
     // Scratch reused every evaluation
     std::vector<float> _weights;
     std::vector<AnimationEvent> _events;
-    std::vector<std::pair<std::string, EventHandler>> _handlers;
+    // Shared, so that a dispatch holds the handler it runs (which may add listeners and move the
+    // list) without copying the handler's captures.
+    std::vector<std::pair<std::string, std::shared_ptr<const EventHandler>>> _handlers;
 
     // IK
     std::array<Goal, 4> _goals;

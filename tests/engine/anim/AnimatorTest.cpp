@@ -205,6 +205,31 @@ TEST(AnimatorTest, EventOfAClipThatDoesNotLoopFiresOnceAtItsEnd) {
     EXPECT_EQ(opened, 2);
 }
 
+// A listener that adds listeners while it runs (enough to move the list) finishes with its own
+// state intact, and the ones it added hear the same event after it.
+TEST(AnimatorTest, AListenerThatAddsListenersWhileItRunsFinishesWithItsOwnState) {
+    World w;
+    auto* clip = HoldX(w, "door", 0, 0.5f, false);
+    clip->AddEvent(0.5f, "Opened");
+    auto* root = w.CreateNode("Door");
+    w.CreateNode("Body", root);
+    auto* a = root->AddComponent<Animator>();
+    a->defaultClip = clip;
+    int added = 0;
+    std::string after;
+    const std::string note(40, 'n');  // held by the listener, read after it added the others
+    a->AddEventListener("Opened", [a, &added, &after, note](const AnimationEvent&) {
+        for (int i = 0; i < 64; ++i) a->AddEventListener("Opened", [&added](const AnimationEvent&) { ++added; });
+        after = note;
+    });
+    test::Step(w, 20, kDt);
+    EXPECT_EQ(after, note);
+    EXPECT_EQ(added, 64);
+    a->Play();
+    test::Step(w, 20, kDt);
+    EXPECT_EQ(added, 64 + 128);
+}
+
 TEST(AnimatorTest, SpeedParameterAndAnimatorSpeedScaleStateTime) {
     World w;
     auto* c = w.Assets().Create<AnimatorController>("c");
