@@ -33,6 +33,7 @@
 #include "game/ui/UIDialogueHandler.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -99,19 +100,27 @@ E* Channel(World& w, const char* name) {
     return w.Assets().Create<E>(name);
 }
 
-// A copy of `base` whose opaque pixels take `tint` (the shading of the base is kept).
-Sprite* Tinted(World& world, const Sprite& base, Color tint, const std::string& name) {
+// A copy of `base` whose opaque pixels take `tint` (the shading of the base is kept). The picture
+// is made when the icon is first shown (or read): most icons are seen only on the inventory
+// screen, many never in a run. `baseBytes` are the base's pixels, read once for all its icons.
+Sprite* Tinted(World& world, const Sprite& base, std::shared_ptr<const std::vector<std::uint8_t>> baseBytes, Color tint,
+               const std::string& name) {
     auto* baseTex = dynamic_cast<Texture2D*>(base.texture.get());
     if (!baseTex) return const_cast<Sprite*>(&base);
-    std::vector<Color> px = baseTex->GetPixels();
-    for (Color& c : px) {
-        const float l = (c.r + c.g + c.b) / 3.0f;
-        c = Color(std::min(1.0f, tint.r * (0.35f + l)), std::min(1.0f, tint.g * (0.35f + l)), std::min(1.0f, tint.b * (0.35f + l)), c.a);
-    }
     auto tex = Texture2D::Create(baseTex->Width(), baseTex->Height());
     tex->name = name;
     tex->SetWrap(WrapMode::Clamp);
-    tex->SetPixels(px);
+    tex->SetDeferred([baseBytes, tint](Texture2D& t) {
+        const std::uint8_t* b = baseBytes->data();
+        std::vector<Color> px(baseBytes->size() / 4);
+        for (Color& c : px) {
+            c = Colors::FromBytes(b[0], b[1], b[2], b[3]);
+            b += 4;
+            const float l = (c.r + c.g + c.b) / 3.0f;
+            c = Color(std::min(1.0f, tint.r * (0.35f + l)), std::min(1.0f, tint.g * (0.35f + l)), std::min(1.0f, tint.b * (0.35f + l)), c.a);
+        }
+        t.SetPixels(px);
+    });
     tex->ReleaseCpuCopyAfterUpload();  // only drawn
     tex->Apply();
     auto* s = world.Assets().Create<Sprite>("ui sprite " + name);
@@ -395,9 +404,15 @@ void AddItemIcons(World& world) {
     auto* cat = world.Assets().Find<InventoryCollection>("InventoryCollection");
     if (!cat) return;
     const UISprites& s = GetUISprites(world);
+    std::map<const Sprite*, std::shared_ptr<const std::vector<std::uint8_t>>> baseBytes;  // shared by a base's icons
     auto give = [&](InventoryItem* item, Sprite* base) {
         if (!item || item->Icon.Get() || !base) return;
-        item->Icon = Ref<Sprite>(Tinted(world, *base, HueOf(item->ItemID), "icon " + item->ItemID));
+        auto& bytes = baseBytes[base];
+        if (!bytes) {
+            if (auto* t = dynamic_cast<Texture2D*>(base->texture.get()))
+                bytes = std::make_shared<const std::vector<std::uint8_t>>(t->ToRGBA8());
+        }
+        item->Icon = Ref<Sprite>(Tinted(world, *base, bytes, HueOf(item->ItemID), "icon " + item->ItemID));
     };
     for (auto& o : cat->AllOutfitsList) give(o.Get(), s.hat);
     for (auto& p : cat->AllPetsList) give(p.Get(), s.paw);

@@ -64,6 +64,7 @@ std::shared_ptr<Texture2D> Texture2D::Solid(int width, int height, const Color& 
 }
 
 void Texture2D::Reinitialize(int width, int height) {
+    _deferred = nullptr;
     _width = std::max(0, width);
     _height = std::max(0, height);
     _whiteMask = false;
@@ -76,6 +77,20 @@ void Texture2D::Reinitialize(int width, int height) {
     std::vector<Color>().swap(_pixels);
     _uniform = true;
     ++_version;
+}
+
+void Texture2D::SetDeferred(std::function<void(Texture2D&)> make) {
+    Reinitialize(_width, _height);
+    _deferred = std::move(make);
+}
+
+void Texture2D::RunDeferred() const {
+    auto make = std::move(_deferred);
+    _deferred = nullptr;
+    auto& self = const_cast<Texture2D&>(*this);  // the picture was due: making it changes nothing seen
+    const std::uint64_t version = _version;
+    make(self);
+    self._version = version;
 }
 
 Color Texture2D::Store(const Color& c) const {
@@ -96,7 +111,7 @@ void Texture2D::ReleaseCpuCopyAfterUpload() {
 
 void Texture2D::DropCpuCopy() {
     // A coverage mask is a byte a pixel and uploads as one channel: it keeps its bytes.
-    if (!_releaseAfterUpload || _gpuOnly || _whiteMask || _width <= 0 || _height <= 0) return;
+    if (!_releaseAfterUpload || _gpuOnly || _whiteMask || _deferred || _width <= 0 || _height <= 0) return;
     std::vector<Color>().swap(_pixels);
     std::vector<std::uint8_t>().swap(_alpha);
     std::vector<std::uint8_t>().swap(_bytes);
@@ -130,6 +145,7 @@ std::vector<Color>& Texture2D::Writable() {
 }
 
 void Texture2D::StoredRGBA8(std::vector<std::uint8_t>& out) const {
+    MakeDeferred();
     const std::size_t n = static_cast<std::size_t>(_width) * _height;
     if (_packed) {
         out = _bytes;
@@ -153,6 +169,7 @@ void Texture2D::StoredRGBA8(std::vector<std::uint8_t>& out) const {
 
 Color Texture2D::GetPixel(int x, int y) const {
     if (_width <= 0 || _height <= 0) return Colors::kClear;
+    MakeDeferred();
     x = WrapIndex(x, _width, _wrap);
     y = WrapIndex(y, _height, _wrap);
     if (_packed) {
@@ -164,6 +181,7 @@ Color Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    MakeDeferred();
     if (!_packed && _pixels.empty() && !_whiteMask && !_gpuOnly && _format == TextureFormat::RGBA8) {
         // A fresh texture drawn pixel by pixel starts as bytes: transparent black is all zeros.
         _bytes.assign(static_cast<std::size_t>(_width) * _height * 4, 0);
@@ -180,7 +198,8 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
 }
 
 void Texture2D::StartPacked() {
-    // Every pixel is about to be written: nothing is cleared or read back first.
+    // Every pixel is about to be written: nothing is cleared, read back or made first.
+    _deferred = nullptr;
     std::vector<Color>().swap(_pixels);
     std::vector<std::uint8_t>().swap(_alpha);
     _whiteMask = false;
@@ -208,6 +227,7 @@ void Texture2D::UnpackColors() const {
 template <class ColorAt>
 bool Texture2D::WritePixels(std::size_t count, ColorAt colorAt) {
     if (count != static_cast<std::size_t>(_width) * _height) return false;
+    _deferred = nullptr;  // every pixel is written
     if (_format == TextureFormat::RGBA8) {
         StartPacked();
         for (std::size_t i = 0; i < count; ++i) Pack(i, colorAt(i));
@@ -233,6 +253,7 @@ bool Texture2D::SetPixels(const Vector4* pixels, std::size_t count) {
 }
 
 void Texture2D::Fill(const Color& c) {
+    _deferred = nullptr;
     _uniform = true;
     if (_format == TextureFormat::RGBA8) {
         StartPacked();
@@ -253,6 +274,8 @@ void Texture2D::SetWhiteRows(const std::uint8_t* alpha, int firstRow, int rowCou
     const int first = std::max(0, firstRow);
     const int last = std::min(_height, firstRow + rowCount);
     if (last <= first) return;
+    if (first == 0 && last == _height) _deferred = nullptr;
+    else MakeDeferred();
     alpha += static_cast<std::size_t>(first - firstRow) * _width;
     const std::size_t w = static_cast<std::size_t>(_width);
     if (!_whiteMask && first == 0 && last == _height) {

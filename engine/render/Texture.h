@@ -6,6 +6,7 @@
 #include "engine/render/Color.h"
 #include "engine/render/GpuResource.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,17 +79,33 @@ public:
     void SetWhiteRows(const std::uint8_t* alpha, int firstRow, int rowCount);
     // Resizes (pixels cleared to transparent black).
     void Reinitialize(int width, int height);
+    // A picture made when first needed: `make` fills the texture (SetPixels, say) the first time
+    // its pixels are read, changed in part or uploaded, so one that is never shown costs
+    // nothing. Writing it whole (SetPixels, Fill, white rows over every row, Reinitialize) drops
+    // `make` unrun. `make` must not draw or read other textures back from the GPU: it may run
+    // while a backend uploads. The version does not change when it runs.
+    void SetDeferred(std::function<void(Texture2D&)> make);
+    bool IsDeferred() const { return static_cast<bool>(_deferred); }
     void Apply();
     const std::vector<Color>& CpuPixels() const override { return Pixels(); }
     const std::vector<Color>& StoredPixels() const override { return Pixels(); }
     void StoredRGBA8(std::vector<std::uint8_t>& out) const override;
     // The RGBA8 bytes while the texture keeps its pixels as bytes, else nullptr (no copy made).
-    const std::uint8_t* PackedBytes() const { return _packed ? _bytes.data() : nullptr; }
+    const std::uint8_t* PackedBytes() const {
+        MakeDeferred();
+        return _packed ? _bytes.data() : nullptr;
+    }
     // The alphas while every pixel is white with its alpha (SetWhiteRows), else nullptr.
-    const std::uint8_t* WhiteMask() const { return _whiteMask ? _alpha.data() : nullptr; }
+    const std::uint8_t* WhiteMask() const {
+        MakeDeferred();
+        return _whiteMask ? _alpha.data() : nullptr;
+    }
     std::vector<std::uint8_t> ToRGBA8() const;
     // True while every pixel has the same colour (made so by Fill or creation, not checked).
-    bool IsUniform() const { return _uniform; }
+    bool IsUniform() const {
+        MakeDeferred();
+        return _uniform;
+    }
     // For a texture only drawn (a picture, a field shape): on a GPU backend its CPU copy goes
     // once uploaded, and a later read or change reads the pixels back from the GPU first (they
     // come back exactly as stored). RGBA8 only; the null backend keeps the copy (its only one).
@@ -108,6 +125,7 @@ private:
     // mask when the texture holds one, else transparent black (a new or resized texture holds no
     // colours until used).
     const std::vector<Color>& Pixels() const {
+        MakeDeferred();
         if (_pixels.empty() && _width > 0 && _height > 0) {
             if (_gpuOnly) ReadBackColors();
             else if (_packed) UnpackColors();
@@ -117,6 +135,12 @@ private:
         return _pixels;
     }
     void ReadBackColors() const;
+    // Runs the deferred maker, once.
+    void MakeDeferred() const {
+        if (_deferred) RunDeferred();
+    }
+    void RunDeferred() const;
+    mutable std::function<void(Texture2D&)> _deferred;
     // RGBA8 pixels set whole (SetPixels, Fill) are kept as bytes, a quarter of their colours,
     // until someone reads them as colours or writes single pixels.
     void UnpackColors() const;

@@ -5,6 +5,8 @@
 
 #include "content/Content.h"
 #include "content/grass/GrassContent.h"
+#include "content/ui_showcase/UISprites.h"
+#include "engine/render/Texture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/scene/World.h"
@@ -18,6 +20,7 @@
 #include "game/collectables/UICurrenciesHandler.h"
 #include "game/core/LevelManager.h"
 #include "game/hud/UICompleteHandler.h"
+#include "game/inventory/InventoryCollection.h"
 #include "game/ui/AudioClipsData.h"
 #include "game/ui/LoopSoundHandler.h"
 #include "game/grass/MowingSoundHandler.h"
@@ -234,6 +237,40 @@ TEST_F(GameAsPlayed, TheRewardsNumberIsWhatItsStarsCredit) {
     Run(8.0f);
     EXPECT_EQ(manager->StarsCount() - before, 8);
     EXPECT_EQ(shown, std::to_string(manager->StarsCount() - before));
+}
+
+// Item icons drawn from their kind (all but the puzzle outfits', which are their pictures) are
+// made when first shown: loading the game makes none of them, and one, once read, is its base
+// picture (the same shape, the same alphas) in a colour of its own.
+TEST_F(GameAsPlayed, ItemIconsAreMadeWhenFirstShown) {
+    Load();
+    auto* catalogue = world->Assets().Find<InventoryCollection>("InventoryCollection");
+    ASSERT_TRUE(catalogue);
+    std::vector<InventoryItem*> items;
+    for (auto& o : catalogue->AllOutfitsList) items.push_back(o.Get());
+    for (auto& p : catalogue->AllPetsList) items.push_back(p.Get());
+    for (auto& w : catalogue->AllSawsList) items.push_back(w.Get());
+    ASSERT_FALSE(items.empty());
+    for (InventoryItem* item : items) {
+        ASSERT_TRUE(item && item->Icon) << "every item has an icon";
+        auto* picture = dynamic_cast<Texture2D*>(item->Icon->texture.get());
+        ASSERT_TRUE(picture) << item->ItemID;
+        if (picture->name != "icon " + item->ItemID) continue;  // a picture of its own
+        EXPECT_TRUE(picture->IsDeferred()) << item->ItemID << ": made before anyone showed it";
+    }
+    InventoryItem* saw = catalogue->AllSawsList.front().Get();
+    auto* picture = dynamic_cast<Texture2D*>(saw->Icon->texture.get());
+    auto* base = dynamic_cast<Texture2D*>(content::GetUISprites(*world).saw->texture.get());
+    ASSERT_TRUE(base);
+    const std::vector<std::uint8_t> icon = picture->ToRGBA8(), drawn = base->ToRGBA8();
+    EXPECT_FALSE(picture->IsDeferred());
+    ASSERT_EQ(icon.size(), drawn.size());
+    bool recoloured = false;
+    for (std::size_t i = 0; i < icon.size(); i += 4) {
+        ASSERT_EQ(icon[i + 3], drawn[i + 3]) << "pixel " << i / 4;
+        recoloured = recoloured || !std::equal(&icon[i], &icon[i + 3], &drawn[i]);
+    }
+    EXPECT_TRUE(recoloured);
 }
 
 }  // namespace

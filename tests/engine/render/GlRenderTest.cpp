@@ -209,6 +209,35 @@ TEST_F(GlRender, APictureOnlyOnTheGpuReadsBackAndTakesChanges) {
     EXPECT_EQ(picture->GetPixels(), expected);
 }
 
+// A deferred picture is made when first drawn, uploaded as made, and lets its CPU copy go; it
+// reads back the same.
+TEST_F(GlRender, ADeferredPictureIsMadeWhenFirstDrawn) {
+    World world;
+    auto target = RenderTexture::Create(32, 32);
+    MakeCamera(world, target);
+    auto* quad = MakeQuad(world, {0, 0, 5}, Colors::kWhite, 3);
+    auto picture = Texture2D::Create(2, 2);
+    picture->SetFilter(FilterMode::Point);
+    int made = 0;
+    picture->SetDeferred([&made](Texture2D& t) {
+        ++made;
+        t.Fill(Color(0.2f, 0.4f, 0.6f, 1));
+    });
+    picture->ReleaseCpuCopyAfterUpload();
+    picture->Apply();
+    test::Step(world);  // not drawn yet
+    EXPECT_EQ(made, 0);
+    quad->GetSharedMaterial()->SetMainTexture(picture);
+    test::Step(world);
+    EXPECT_EQ(made, 1);
+    ExpectNear(target->GetPixel(12, 12), Color(0.2f, 0.4f, 0.6f, 1));
+    EXPECT_TRUE(picture->IsCpuCopyReleased());
+    test::Step(world);
+    EXPECT_EQ(made, 1);
+    ExpectNear(picture->GetPixel(1, 1), Color(0.2f, 0.4f, 0.6f, 1));
+    EXPECT_EQ(made, 1);
+}
+
 // A deferred mesh is made at its first draw and lets its arrays go; sent back to deferred, its
 // GPU copy goes and it is made again, the same, when drawn again. A mesh changed by hand stays.
 TEST_F(GlRender, ADeferredMeshIsMadeWhenDrawnAndAgainAfterItsGpuCopyWent) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace gr {
 namespace {
 
@@ -335,6 +337,67 @@ TEST(Texture2D, PixelsSetWholeStayBytesUntilReadOrWritten) {
     wide.SetPixels({Color(2, -1, 0.123f, 1), Colors::kWhite});
     EXPECT_EQ(wide.PackedBytes(), nullptr);
     EXPECT_FLOAT_EQ(wide.GetPixel(0, 0).r, 2.0f);
+}
+
+// A deferred picture is made the first time anything reads it or changes part of it, once, and
+// reads as if it had been set at once; a write of every pixel drops it unmade. Making it does
+// not count as a change (the version stays).
+TEST(Texture2D, ADeferredPictureIsMadeOnFirstUseOnly) {
+    const std::vector<Color> picture = {Colors::kRed, Color(0.2f, 0.4f, 0.6f, 1), Colors::kGreen, Color(1, 1, 1, 0.5f)};
+    Texture2D reference(2, 2);
+    reference.SetPixels(picture);
+    struct Use {
+        const char* what;
+        std::function<void(Texture2D&)> use;
+    };
+    const std::vector<Use> uses = {
+        {"GetPixel", [](Texture2D& t) { t.GetPixel(1, 0); }},
+        {"CpuPixels", [](Texture2D& t) { t.CpuPixels(); }},
+        {"PackedBytes", [](Texture2D& t) { t.PackedBytes(); }},
+        {"WhiteMask", [](Texture2D& t) { t.WhiteMask(); }},
+        {"StoredRGBA8", [](Texture2D& t) { std::vector<std::uint8_t> b; t.StoredRGBA8(b); }},
+        {"IsUniform", [](Texture2D& t) { t.IsUniform(); }},
+        {"SetPixel", [](Texture2D& t) { t.SetPixel(0, 1, Colors::kBlue); }},
+        {"one white row", [](Texture2D& t) { const std::uint8_t a[2] = {7, 9}; t.SetWhiteRows(a, 1, 1); }},
+    };
+    for (const Use& u : uses) {
+        Texture2D t(2, 2);
+        int made = 0;
+        t.SetDeferred([&](Texture2D& self) {
+            ++made;
+            self.SetPixels(picture);
+            self.Apply();
+        });
+        const auto version = t.Version();
+        EXPECT_TRUE(t.IsDeferred());
+        u.use(t);
+        EXPECT_EQ(made, 1) << u.what;
+        EXPECT_FALSE(t.IsDeferred()) << u.what;
+        EXPECT_EQ(t.Version(), version) << u.what;
+        EXPECT_EQ(t.GetPixel(1, 0), reference.GetPixel(1, 0)) << u.what << ": a pixel the use left alone";
+        t.GetPixels();
+        EXPECT_EQ(made, 1) << u.what;
+    }
+    const std::uint8_t alphas[4] = {1, 2, 3, 4};
+    const std::vector<Use> writes = {
+        {"SetPixels", [&](Texture2D& t) { t.SetPixels(picture); }},
+        {"Fill", [](Texture2D& t) { t.Fill(Colors::kBlue); }},
+        {"every white row", [&](Texture2D& t) { t.SetWhiteRows(alphas, 0, 2); }},
+        {"Reinitialize", [](Texture2D& t) { t.Reinitialize(2, 2); }},
+    };
+    for (const Use& u : writes) {
+        Texture2D t(2, 2);
+        bool made = false;
+        const Color grey(0.4f, 0.4f, 0.4f, 1);
+        t.SetDeferred([&](Texture2D& self) {
+            made = true;
+            self.Fill(grey);
+        });
+        u.use(t);
+        t.GetPixels();
+        EXPECT_FALSE(made) << u.what;
+        EXPECT_NE(t.GetPixel(0, 0), grey) << u.what;
+    }
 }
 
 TEST(Primitives, FaceOutwardAndCloseAroundTheCentre) {
