@@ -131,16 +131,21 @@ TEST(SaveFaults, AKillRightAfterAFieldCompletedKeepsThatField) {
     const int status = game.Wait();
     ASSERT_EQ(field, 1) << game.Seen();
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the kill:\n" << game.Seen();
-    // "Level" is the 0-based index of the field being mowed: after field 1 it is 1.
-    EXPECT_EQ(StoredInt(dir.Path(), "Level"), 1);
-    EXPECT_EQ(StoredInt(dir.Path(), "Stars"), stars);
-    EXPECT_EQ(StoredInt(dir.Path(), "Moneys"), money);
+    // The game plays on between its line and the kill (on a busy machine this test may read the
+    // line late), so what is stored is at least what was reported, never less. "Level" is the
+    // 0-based index of the field being mowed: after field 1 it is 1.
+    const long long level = StoredInt(dir.Path(), "Level");
+    const long long storedStars = StoredInt(dir.Path(), "Stars");
+    EXPECT_GE(level, 1);
+    EXPECT_GE(storedStars, stars);
+    EXPECT_GE(StoredInt(dir.Path(), "Moneys"), money);
     EXPECT_FALSE(HasDamagedCopy(dir.Path()));
 
     // The next start goes on from there.
     auto next = RunProgram("--headless --seed 1 --frames 10 --data-dir " + dir.Str());
     EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_THAT(next.output, HasSubstr("level=2 stars=" + std::to_string(stars)));
+    EXPECT_THAT(next.output,
+                HasSubstr("level=" + std::to_string(level + 1) + " stars=" + std::to_string(storedStars)));
 }
 
 // A save the program cannot write to is an error with the file left as it was: the player's
