@@ -51,7 +51,9 @@ constexpr float kRow2 = kTop + kRowHeight + kRowGap;
 constexpr float kBarTop = kRow2 + kRowHeight + kRowGap + 8;
 constexpr float kMapHeight = 300;
 constexpr float kSoundButton = 110;
-const Vector2 kBannerSize(860, 170);
+// The field-complete banner holds between the ITEMS button at the left edge and the SAW button
+// at the right (their inner edges are 175 and 905 of the 1080 wide screen).
+const Vector2 kBannerSize(700, 170);
 // The level number fills the room left between the two counters of the top row.
 constexpr float kLevelWidth = 1080 - 2 * (kMargin + kIconOverhang + kCounterWidth) - 2 * kRowGap - 2 * kIconOverhang;
 

@@ -177,6 +177,15 @@ TEST_P(CompletionScreen, EveryElementHasItsOwnPlaceOnTheScreen) {
             const Rect o = rects[i].Intersect(rects[j]);
             EXPECT_FALSE(o.width > 0.5f && o.height > 0.5f) << names[i] << " overlaps " << names[j];
         }
+    // Held on the screen, the banner leaves the play screen's buttons beside it uncovered (its
+    // sparkles may fly over them).
+    const Rect held = banner->GetComponent<RectTransform>()->WorldRect();
+    for (const char* name : {"InventoryButton", "SawUpgradeButton", "BonusButton"}) {
+        Node* n = world->FindNode(name);
+        ASSERT_TRUE(n) << name;
+        const Rect o = held.Intersect(Covered(*n));
+        EXPECT_FALSE(o.width > 0.5f && o.height > 0.5f) << "the banner covers " << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, CompletionScreen, ::testing::Values(Vector2Int(540, 960), Vector2Int(720, 1600), Vector2Int(1080, 1920)),
