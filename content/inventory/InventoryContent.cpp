@@ -379,20 +379,6 @@ public:
     }
 };
 
-void Open(Node* window) {
-    if (!window) return;
-    auto* d = window->GetComponent<UIDialogueHandler>();
-    if (window->ActiveSelf() && d && d->IsCovering()) return;
-    window->SetActive(true);
-    if (d) d->Enable();
-}
-
-void Close(Node* window) {
-    if (!window || !window->ActiveSelf()) return;
-    if (auto* d = window->GetComponent<UIDialogueHandler>()) d->Diasable();
-    else window->SetActive(false);
-}
-
 struct Tab {
     const char* title;
     Sprite* icon;
@@ -465,7 +451,7 @@ Node* AddInventory(World& world) {
     openButton->onClick.AddListener([openSelf, openSel] {
         Node* w = openSelf->Get();
         if (!w || (w->ActiveSelf() && w->GetComponent<UIDialogueHandler>()->IsCovering())) return;
-        Open(w);
+        OpenWindow(w);
         if (UIInventorySelector* s2 = openSel->Get()) s2->Activate();
     });
     // The screen: a full window over the play screen.
@@ -629,7 +615,7 @@ Node* AddInventory(World& world) {
         if (UIInventorySelector* s2 = sel.Get())
             for (Ref<Node>& w : s2->_contentWindows)
                 if (Node* n = w.Get()) n->SetActive(false);
-        Close(self.Get());
+        CloseWindow(self.Get());
     });
     *openSelf = self;
     *openSel = sel;

@@ -41,6 +41,7 @@ const Color kRedDark = Colors::FromHex(0xC8453A);
 const Color kCream = Colors::FromHex(0xFFF8EC);
 const Color kOrange = Colors::FromHex(0xFF9F43);
 const Color kOrangeDark = Colors::FromHex(0xE0762A);
+const RibbonLook kRibbon{.face = kOrange, .base = kOrangeDark, .outline = kInk, .fontSize = 60, .outlineWidth = 3};
 
 // Labels here are outlined in ink unless told otherwise.
 struct Builder : UIBuilder {
@@ -59,19 +60,6 @@ struct Builder : UIBuilder {
         return t;
     }
 };
-
-void Open(Node* window) {
-    if (!window) return;
-    auto* d = window->GetComponent<UIDialogueHandler>();
-    if (window->ActiveSelf() && d && d->IsCovering()) return;
-    window->SetActive(true);
-    if (d) d->Enable();
-}
-void Close(Node* window) {
-    if (!window || !window->ActiveSelf()) return;
-    if (auto* d = window->GetComponent<UIDialogueHandler>()) d->Diasable();
-    else window->SetActive(false);
-}
 
 // One upgrade window; `stats` names its rows (one for the saw, three for the pet).
 template <class View>
@@ -100,10 +88,7 @@ Node* UpgradeWindow(World& world, Node* canvas, const std::string& name, const s
     b.Img(panel, s.panel, kCream, true, true);
     dialog->_rect = Ref<RectTransform>(panel);
     Node* p = &panel->node();
-    auto* ribbon = b.Rect(p, "Ribbon", Vector2(0.5f, 1), Vector2(620, 130), Vector2(0, 30));
-    b.Img(b.Rect(&ribbon->node(), "Base", Vector2(0.5f), Vector2(620, 130), Vector2(0, -10)), s.panel, kOrangeDark, true);
-    b.Img(b.Fill(&ribbon->node(), "Face", Vector2(0, 10), Vector2(0, 0)), s.panel, kOrange, true);
-    b.Label(b.Fill(&ribbon->node(), "Title", Vector2(0, 10), Vector2(0, 0)), title, 60, Color::White());
+    b.Ribbon(p, title, 30, 620, kRibbon);
     auto* view = window->AddComponent<View>();
     // The item, its name and level.
     b.Img(b.Rect(p, "Glow", Vector2(0.5f, 1), Vector2(340), Vector2(0, -240)), s.circle, Color(1, 0.9f, 0.55f, 0.7f));
@@ -357,12 +342,8 @@ void AddPetShop(World& world) {
     if (!canvas) canvas = AddInventory(world);
     const UISprites& s = GetUISprites(world);
     Builder b{world, s};
-    auto* rt = b.Fill(canvas, "PetShop");
-    Node* window = &rt->node();
-    b.Img(b.Fill(window, "Backdrop"), nullptr, Color(0.05f, 0.08f, 0.16f, 0.6f), false, true);
-    auto* group = window->AddComponent<CanvasGroup>();
-    auto* dialog = window->AddComponent<UIDialogueHandler>();
-    dialog->_canvasGroup = Ref<CanvasGroup>(group);
+    Node* window = b.Window(canvas, "PetShop");
+    auto* dialog = window->GetComponent<UIDialogueHandler>();
     auto* panel = b.Rect(window, "Panel", Vector2(0.5f), Vector2(980, 900), Vector2(0, 0));
     b.Img(panel, s.panel, kCream, true, true);
     dialog->_rect = Ref<RectTransform>(panel);
@@ -374,10 +355,7 @@ void AddPetShop(World& world) {
     b.Label(b.Fill(&closeFace->node(), "X"), "X", 50, Color::White());
     auto* closeButton = close->node().AddComponent<Button>();
     closeButton->targetGraphic = closeFace;
-    auto* ribbon = b.Rect(p, "Ribbon", Vector2(0.5f, 1), Vector2(660, 130), Vector2(0, 30));
-    b.Img(b.Rect(&ribbon->node(), "Base", Vector2(0.5f), Vector2(660, 130), Vector2(0, -10)), s.panel, kOrangeDark, true);
-    b.Img(b.Fill(&ribbon->node(), "Face", Vector2(0, 10), Vector2(0, 0)), s.panel, kOrange, true);
-    b.Label(b.Fill(&ribbon->node(), "Title", Vector2(0, 10), Vector2(0, 0)), "PICK A PET", 60, Color::White());
+    b.Ribbon(p, "PICK A PET", 30, 660, kRibbon);
     b.Label(b.Rect(p, "Hint", Vector2(0.5f, 1), Vector2(860, 70), Vector2(0, -170)), "A friend to help you mow!", 42, kInk, false);
     auto* content = b.Fill(p, "Content");
     auto* contentGroup = content->node().AddComponent<CanvasGroup>();
@@ -402,7 +380,7 @@ void AddPetShop(World& world) {
     auto* toggle = window->AddComponent<UIPetToggle>();
     toggle->_window = Ref<Node>(&content->node());
     const Ref<Node> self(window);
-    closeButton->onClick.AddListener([self] { Close(self.Get()); });
+    closeButton->onClick.AddListener([self] { CloseWindow(self.Get()); });
     // Once a pet is chosen the window closes a moment later.
     struct CloseLater : Component {
         Ref<Node> window;
@@ -412,7 +390,7 @@ void AddPetShop(World& world) {
             left -= Time::DeltaTime();
             if (left <= 0) {
                 left = -1;
-                Close(window.Get());
+                CloseWindow(window.Get());
             }
         }
     };
@@ -436,7 +414,7 @@ void AddPetShop(World& world) {
         bool any = false;
         for (int kind = 4; kind <= 6; ++kind) any = any || UIPetHandler::ChoosePet(kind, UIPetHandler::Holder(), {}, level);
         if (!any) return;
-        if (tg->EnableWindow()) Open(w);
+        if (tg->EnableWindow()) OpenWindow(w);
     };
     PetHandler* petHandler = world.FindObjectOfType<PetHandler>(true);
     if (petHandler)

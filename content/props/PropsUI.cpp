@@ -116,20 +116,6 @@ Node* CanvasFor(World& world) {
     });
 }
 
-void Open(Node* window) {
-    if (!window) return;
-    auto* d = window->GetComponent<UIDialogueHandler>();
-    if (window->ActiveSelf() && d && d->IsCovering()) return;
-    window->SetActive(true);
-    if (d) d->Enable();
-}
-
-void Close(Node* window) {
-    if (!window || !window->ActiveSelf()) return;
-    if (auto* d = window->GetComponent<UIDialogueHandler>()) d->Diasable();
-    else window->SetActive(false);
-}
-
 // The slot template of the trade dialogue.
 Ref<Template> SlotTemplate(World& world) {
     if (Template* t = world.Assets().Find<Template>("TradeSlot")) return Ref<Template>(t);
@@ -269,8 +255,8 @@ Node* ChestOfferWindow(World& world) {
     // The offer goes once its chest is paid, by stars or at the ad's reward.
     auto* paidListener = window->AddComponent<VoidListener>();
     paidListener->SetGameEvent(Channel<VoidEvent>(world, kChestPaid));
-    paidListener->Response().AddListener([self] { Close(self.Get()); });
-    later->onClick.AddListener([self] { Close(self.Get()); });
+    paidListener->Response().AddListener([self] { CloseWindow(self.Get()); });
+    later->onClick.AddListener([self] { CloseWindow(self.Get()); });
     window->SetActive(false);
     return window;
 }
@@ -340,7 +326,7 @@ Node* TradeWindow(World& world) {
     window->AddComponent<TitleByShop>()->title = Ref<Text>(title);
     const Ref<Node> self(window);
     close->onClick.AddListener([self, &world] {
-        Close(self.Get());
+        CloseWindow(self.Get());
         if (VoidEvent* e = world.Assets().Find<VoidEvent>(kTradeFinished)) e->Raise();
     });
     window->SetActive(false);
@@ -362,7 +348,7 @@ void AddShopAndOffers(World& world) {
     const Ref<BusShop> shop(van->GetComponent<BusShop>());
     // A van visit opens the shop once, when the player first comes in range.
     auto visiting = std::make_shared<bool>(false);
-    listen(kChestOffer, [chestRef] { Open(chestRef.Get()); });
+    listen(kChestOffer, [chestRef] { OpenWindow(chestRef.Get()); });
     listen(vehicles::kChainBroke, [] { RunReport::Increment("chains"); });
     listen(kTradeFinished, [] { RunReport::Increment("trades"); });
     // What a run met of the props, at the end of its summary line.
@@ -371,7 +357,7 @@ void AddShopAndOffers(World& world) {
         BusShop* s = shop.Get();
         if (!*visiting || !s) return;
         *visiting = false;
-        Open(tradeRef.Get());
+        OpenWindow(tradeRef.Get());
     });
     listen(kTradeFinished, [shop] {
         if (BusShop* s = shop.Get()) {

@@ -30,4 +30,18 @@ Text* UIBuilder::Ribbon(Node* parent, const std::string& text, float y, float wi
     return Outlined(title, look.outline, look.outlineWidth);
 }
 
+void OpenWindow(Node* window) {
+    if (!window) return;
+    auto* d = window->GetComponent<UIDialogueHandler>();
+    if (window->ActiveSelf() && d && d->IsCovering()) return;
+    window->SetActive(true);
+    if (d) d->Enable();
+}
+
+void CloseWindow(Node* window) {
+    if (!window || !window->ActiveSelf()) return;
+    if (auto* d = window->GetComponent<UIDialogueHandler>()) d->Diasable();
+    else window->SetActive(false);
+}
+
 }  // namespace gr::content

@@ -78,4 +78,10 @@ struct UIBuilder {
     Text* Ribbon(Node* parent, const std::string& text, float y, float width, const RibbonLook& look);
 };
 
+// Opens a window (a node with a dialogue handler, as UIBuilder::Window builds it): the handler
+// fades it in. A window that is up already stays as it is.
+void OpenWindow(Node* window);
+// Closes an open window: its dialogue handler fades it out and switches it off.
+void CloseWindow(Node* window);
+
 }  // namespace gr::content
