@@ -20,7 +20,14 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 
 PhysicsWorld::PhysicsWorld(World& world) : _world(world), _impl(std::make_unique<Impl>()) {
     _matrix.fill(~0u);
-    _config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet keeps pools of 4096 contact manifolds and 4096 collision algorithms by default, some
+    // 4.4 MB written through at creation. Pairs of colliders never reach its narrow phase (see
+    // NearCallback), and the queries and rigid bodies of a whole run hold a handful at a time;
+    // past the pools Bullet takes them from the heap, so nothing plays differently.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    _config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
     _dispatcher->setNearCallback(&NearCallback);
     _broadphase = std::make_unique<btDbvtBroadphase>();

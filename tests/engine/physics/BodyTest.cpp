@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace gr {
 namespace {
 using test::BoxAt;
@@ -31,6 +33,17 @@ TEST(PhysicsBody, UpwardImpulseRisesAndFallsBackOntoTheGround) {
     FixedFrame(world, 100);
     EXPECT_NEAR(body->node().Position().y, 0.5f, 0.05f);
     EXPECT_NEAR(body->Velocity().y, 0, 0.2f);
+}
+
+// Bullet's contact pools are kept small: more bodies touching at once than they hold still land
+// and rest on the ground (the contacts past the pools come from the heap).
+TEST(PhysicsBody, MoreContactsThanThePoolsHoldStillCollide) {
+    World world;
+    BoxAt(world, "ground", {0, -0.5f, 0}, {100, 1, 100});
+    std::vector<Rigidbody*> balls;
+    for (int i = 0; i < 600; ++i) balls.push_back(Ball(world, "ball", {(i % 25) * 3.0f - 36, 0.6f, (i / 25) * 3.0f - 36}));
+    FixedFrame(world, 30);
+    for (Rigidbody* b : balls) EXPECT_NEAR(b->node().Position().y, 0.5f, 0.05f);
 }
 
 TEST(PhysicsBody, ForceModesScaleWithMassAsDocumented) {
