@@ -5,6 +5,7 @@
 #include "content/player/PlayerParts.h"
 #include "content/hud/HudContent.h"
 #include "content/ui_showcase/UIBuilder.h"
+#include "content/ui_showcase/UIColors.h"
 #include "content/ui_showcase/UISprites.h"
 #include "engine/core/Application.h"
 #include "engine/render/Camera.h"
@@ -41,15 +42,8 @@ namespace gr::content::inventory {
 
 namespace {
 
-const Color kInk = Colors::FromHex(0x34405A);
-const Color kGreen = Colors::FromHex(0x52D16A);
-const Color kGreenDark = Colors::FromHex(0x2E9E4A);
-const Color kBlueDark = Colors::FromHex(0x2D78D2);
-const Color kPurple = Colors::FromHex(0x9B6BFF);
+using namespace palette;
 const Color kPurpleDark = Colors::FromHex(0x6A44C8);
-const Color kRed = Colors::FromHex(0xFF6B6B);
-const Color kRedDark = Colors::FromHex(0xC8453A);
-const Color kCream = Colors::FromHex(0xFFF8EC);
 const Color kPill = Colors::FromHex(0x1E2B47, 0.55f);
 // By rarity: Common, Rare, Epic, Legendary.
 const Color kRarity[] = {Colors::FromHex(0x4AA8FF), Colors::FromHex(0x7B6CFF), Colors::FromHex(0xD35CFF), Colors::FromHex(0xFFB52E)};

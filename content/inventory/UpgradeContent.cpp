@@ -7,6 +7,7 @@
 #include "game/ads/AnaliticEventsHandler.h"
 #include "game/pets/PetHandler.h"
 #include "content/ui_showcase/UIBuilder.h"
+#include "content/ui_showcase/UIColors.h"
 #include "content/ui_showcase/UISprites.h"
 #include "engine/ui/Layout.h"
 #include "game/core/GameEventListener.h"
@@ -31,16 +32,7 @@ namespace gr::content::inventory {
 
 namespace {
 
-const Color kInk = Colors::FromHex(0x34405A);
-const Color kGreen = Colors::FromHex(0x52D16A);
-const Color kGreenDark = Colors::FromHex(0x2E9E4A);
-const Color kPurple = Colors::FromHex(0x9B6BFF);
-const Color kGrey = Colors::FromHex(0xB8BFCC);
-const Color kRed = Colors::FromHex(0xFF6B6B);
-const Color kRedDark = Colors::FromHex(0xC8453A);
-const Color kCream = Colors::FromHex(0xFFF8EC);
-const Color kOrange = Colors::FromHex(0xFF9F43);
-const Color kOrangeDark = Colors::FromHex(0xE0762A);
+using namespace palette;
 const RibbonLook kRibbon{.face = kOrange, .base = kOrangeDark, .outline = kInk, .fontSize = 60, .outlineWidth = 3};
 
 // Labels here are outlined in ink unless told otherwise.

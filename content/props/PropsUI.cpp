@@ -6,6 +6,7 @@
 #include "content/game/GameChannels.h"
 #include "content/inventory/InventoryContent.h"
 #include "content/ui_showcase/UIBuilder.h"
+#include "content/ui_showcase/UIColors.h"
 #include "content/ui_showcase/UISprites.h"
 #include "content/vehicles/TruckContent.h"
 #include "engine/core/RunReport.h"
@@ -34,17 +35,7 @@ namespace gr::content::props {
 
 namespace {
 
-const Color kInk = Colors::FromHex(0x34405A);
-const Color kInkSoft = Colors::FromHex(0x66728C);
-const Color kGreen = Colors::FromHex(0x52D16A);
-const Color kGreenDark = Colors::FromHex(0x2E9E4A);
-const Color kBlue = Colors::FromHex(0x4AA8FF);
-const Color kBlueDark = Colors::FromHex(0x2D78D2);
-const Color kOrange = Colors::FromHex(0xFF9F43);
-const Color kOrangeDark = Colors::FromHex(0xE0762A);
-const Color kCream = Colors::FromHex(0xFFF8EC);
-const Color kGrey = Colors::FromHex(0xB8BFCC);
-const Color kGreyDark = Colors::FromHex(0x8A93A3);
+using namespace palette;
 const RibbonLook kRibbon{.face = kOrange, .base = kOrangeDark, .outline = kOrangeDark};
 
 struct Builder : UIBuilder {

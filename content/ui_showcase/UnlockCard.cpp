@@ -1,4 +1,5 @@
 #include "content/ui_showcase/UnlockCard.h"
+#include "content/ui_showcase/UIColors.h"
 
 #include "content/effects/EffectsContent.h"
 #include "engine/ui/Canvas.h"
@@ -8,9 +9,7 @@
 namespace gr::content {
 
 namespace {
-const Color kInk = Colors::FromHex(0x34405A);
-const Color kCream = Colors::FromHex(0xFFF8EC);
-const Color kGreenDark = Colors::FromHex(0x2E9E4A);
+using namespace palette;
 const Color kPlate = Colors::FromHex(0x1E2B47);
 }  // namespace
 

@@ -3,6 +3,7 @@
 // only when that is enough; a ride takes the vegetables and mounts the player for 30 seconds.
 #include "content/player/PlayerContent.h"
 #include "content/ui_showcase/UIBuilder.h"
+#include "content/ui_showcase/UIColors.h"
 #include "content/ui_showcase/UISprites.h"
 #include "content/world/RoadLayout.h"
 #include "engine/core/RunReport.h"
@@ -19,14 +20,7 @@ namespace gr::content::world {
 
 namespace {
 
-const Color kInk = Colors::FromHex(0x34405A);
-const Color kCream = Colors::FromHex(0xFFF8EC);
-const Color kGreen = Colors::FromHex(0x52D16A);
-const Color kGreenDark = Colors::FromHex(0x2E9E4A);
-const Color kBlue = Colors::FromHex(0x4AA8FF);
-const Color kBlueDark = Colors::FromHex(0x2D78D2);
-const Color kGrey = Colors::FromHex(0xB8BFCC);
-const Color kGreyDark = Colors::FromHex(0x8A93A3);
+using namespace palette;
 const Color kHay = Colors::FromHex(0xE8B64A);
 const Color kHayDark = Colors::FromHex(0xB8862A);
 
