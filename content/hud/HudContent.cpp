@@ -50,6 +50,9 @@ constexpr float kTop = 36;
 constexpr float kRow2 = kTop + kRowHeight + kRowGap;
 constexpr float kBarTop = kRow2 + kRowHeight + kRowGap + 8;
 constexpr float kMapHeight = 300;
+// The map is drawn at this scale: down in its place it ends above the SAW button (the top of its
+// "+" badge is 526 from the top of a 1920 high screen), with room to spare.
+constexpr float kMapScale = 0.8f;
 constexpr float kSoundButton = 110;
 // The field-complete banner holds between the ITEMS button at the left edge and the SAW button
 // at the right (their inner edges are 175 and 905 of the 1080 wide screen).
@@ -191,9 +194,11 @@ Node* BuildHud(World& world) {
         // The locations map: after each completion it comes down in the bar's place (the bar
         // fades meanwhile), out of a window that hides it while it waits above, so it never
         // passes over the counters.
-        auto* mapArea = b.Rect(r, "LocationsArea", Vector2(0.5f, 1), Vector2(1080 - 2 * kMargin, kMapHeight), Vector2(0, -kBarTop + 8), Vector2(0.5f, 1));
+        const Vector2 mapSize(1080 - 2 * kMargin, kMapHeight);
+        auto* mapArea = b.Rect(r, "LocationsArea", Vector2(0.5f, 1), mapSize * kMapScale, Vector2(0, -kBarTop + 8), Vector2(0.5f, 1));
         mapArea->node().AddComponent<RectMask>();
-        auto* mapGroupRt = b.Rect(&mapArea->node(), "LocationsMap", Vector2(0.5f, 1), Vector2(1080 - 2 * kMargin, kMapHeight), Vector2(0, 0), Vector2(0.5f, 1));
+        auto* mapGroupRt = b.Rect(&mapArea->node(), "LocationsMap", Vector2(0.5f, 1), mapSize, Vector2(0, 0), Vector2(0.5f, 1));
+        mapGroupRt->node().SetLocalScale(Vector3(kMapScale, kMapScale, 1));
         auto* mapGroup = mapGroupRt->node().AddComponent<CanvasGroup>();
         mapGroup->blocksRaycasts = false;
         b.Img(b.Fill(&mapGroupRt->node(), "Back"), sprites.panel, Colors::FromHex(0x2B3A5C, 0.85f), true);

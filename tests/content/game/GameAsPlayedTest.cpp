@@ -186,6 +186,15 @@ TEST_P(CompletionScreen, EveryElementHasItsOwnPlaceOnTheScreen) {
         const Rect o = held.Intersect(Covered(*n));
         EXPECT_FALSE(o.width > 0.5f && o.height > 0.5f) << "the banner covers " << name;
     }
+    // The map, down in its place, stands clear of the buttons below it and of the SAW button's
+    // "+" badge, with a little room between them.
+    const float gap = 0.01f * static_cast<float>(screen.x);
+    Rect map = Covered(*Find("LocationsMap"));
+    map = Rect::MinMax(map.Min() - Vector2(gap), map.Max() + Vector2(gap));
+    for (const char* name : {"InventoryButton", "SawUpgradeButton", "BonusButton"}) {
+        const Rect o = map.Intersect(Covered(*world->FindNode(name)));
+        EXPECT_FALSE(o.width > 0 && o.height > 0) << "the map touches " << name << " (" << o.width << " x " << o.height << ")";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, CompletionScreen, ::testing::Values(Vector2Int(540, 960), Vector2Int(720, 1600), Vector2Int(1080, 1920)),
