@@ -5,9 +5,13 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/LevelManager.h"
 #include "game/player/CharacterControll.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace gr {
 
@@ -21,6 +25,37 @@ void UICurrencyPopup::Update() {
     Camera* camera = _mainCamera.Get();
     if (!camera) return;
     node().SetRotation(camera->node().Rotation());
+    KeepOnScreen(*camera);
+}
+
+// The number stays where it was won, but when the camera moves on (the character walks into the
+// next field) it is held a margin inside the edge of the picture instead of sliding out of it, and
+// no nearer to the camera than it was first seen, so that it does not swell past the screen.
+void UICurrencyPopup::KeepOnScreen(const Camera& camera) {
+    auto* rt = GetComponent<RectTransform>();
+    if (!rt) return;
+    const Vector3 at = camera.WorldToViewportPoint(node().Position());
+    if (at.z <= 0) return;  // behind the camera: nothing to hold in view
+    if (_heldDepth <= 0) _heldDepth = at.z;
+    if (at.z < _heldDepth) node().SetPosition(camera.ViewportToWorldPoint(Vector3(at.x, at.y, _heldDepth)));
+    Vector2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const Vector3& corner : rt->WorldCorners()) {
+        const Vector3 v = camera.WorldToViewportPoint(corner);
+        lo = glm::min(lo, Vector2(v));
+        hi = glm::max(hi, Vector2(v));
+    }
+    // The same margin in pixels across and up the screen.
+    const Vector2 margin(kScreenMargin, kScreenMargin * camera.Aspect());
+    Vector2 shift(0);
+    for (int axis = 0; axis < 2; ++axis) {
+        if (hi[axis] - lo[axis] > 1 - 2 * margin[axis]) shift[axis] = 0.5f - (lo[axis] + hi[axis]) / 2;
+        else if (lo[axis] < margin[axis]) shift[axis] = margin[axis] - lo[axis];
+        else if (hi[axis] > 1 - margin[axis]) shift[axis] = 1 - margin[axis] - hi[axis];
+    }
+    if (shift == Vector2(0)) return;
+    // It faces the camera, so all of it lies at one depth and moves across the picture as one.
+    const Vector3 now = camera.WorldToViewportPoint(node().Position());
+    node().SetPosition(camera.ViewportToWorldPoint(now + Vector3(shift, 0)));
 }
 
 void UICurrencyPopup::Show() {

@@ -1,7 +1,7 @@
 #pragma once
 // UICurrenciesHandler: a floating number over the character when currency is won.
 // UICurrencyPopup: that number (icon and label on a world-space canvas); it faces the camera and
-// fades along its curve, then goes away.
+// fades along its curve, then goes away. It stays inside the picture while it shows.
 #include "engine/core/Color.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Math.h"
@@ -23,6 +23,8 @@ public:
     Ref<Text> _valueLbl;
     Ref<Image> _sprite;
     float _popUpDuration = 2.4f;
+    // How far inside the screen's edges it is held, as a share of the screen's width.
+    static constexpr float kScreenMargin = 0.03f;
     Curve _alphaCurve = Curve::Linear(0, 1, 1, 0);
 
     void SetValue(std::int32_t value);
@@ -33,9 +35,11 @@ public:
 
 private:
     Routine ShowSequence();
+    void KeepOnScreen(const Camera& camera);
 
     Color _transparentWhite{1, 1, 1, 0};
     Ref<Camera> _mainCamera;
+    float _heldDepth = 0;  // its distance from the camera when first seen
 };
 
 class UICurrenciesHandler : public Component {

@@ -6,6 +6,7 @@
 #include "content/Content.h"
 #include "content/grass/GrassContent.h"
 #include "content/ui_showcase/UISprites.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
@@ -195,6 +196,42 @@ TEST_P(CompletionScreen, EveryElementHasItsOwnPlaceOnTheScreen) {
         const Rect o = map.Intersect(Covered(*world->FindNode(name)));
         EXPECT_FALSE(o.width > 0 && o.height > 0) << "the map touches " << name << " (" << o.width << " x " << o.height << ")";
     }
+}
+
+// The reward's number is placed over the character when the field is done, and stays there while
+// the camera follows him on: it is held inside the picture rather than leaving it at an edge.
+TEST_P(CompletionScreen, TheRewardsNumberStaysInsideThePictureWhileTheCameraMovesOn) {
+    const Vector2Int screen = GetParam();
+    Load(screen);
+    manager->ForceClearLevel();
+    Run(0.3f);
+    auto* popup = world->FindObjectOfType<UICurrencyPopup>();
+    ASSERT_TRUE(popup);
+    Camera* camera = Camera::Main();
+    ASSERT_TRUE(camera);
+    const std::string shown = popup->_valueLbl->text;
+    // He walks on along the road, each way in turn: the camera comes after him.
+    const Vector3 start = character->node().Position();
+    int checked = 0;
+    for (float along : {14.0f, -14.0f}) {
+        character->node().SetPosition(start + Vector3(along, 0, 0));
+        for (int frame = 0; frame < 40 && popup; ++frame) {
+            Step(*world, 1);
+            popup = world->FindObjectOfType<UICurrencyPopup>();
+            if (!popup) break;
+            Vector2 lo(1e9f), hi(-1e9f);
+            for (const Vector3& c : popup->GetComponent<RectTransform>()->WorldCorners()) {
+                const Vector3 v = camera->WorldToScreenPoint(c);
+                lo = glm::min(lo, Vector2(v));
+                hi = glm::max(hi, Vector2(v));
+            }
+            ++checked;
+            ASSERT_TRUE(lo.x >= 0 && lo.y >= 0 && hi.x <= screen.x && hi.y <= screen.y)
+                << along << ", frame " << frame << ": " << lo.x << "," << lo.y << " to " << hi.x << "," << hi.y;
+            EXPECT_EQ(popup->_valueLbl->text, shown);
+        }
+    }
+    EXPECT_GT(checked, 40) << "the number shows for more than the first walk";
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, CompletionScreen, ::testing::Values(Vector2Int(540, 960), Vector2Int(720, 1600), Vector2Int(1080, 1920)),
