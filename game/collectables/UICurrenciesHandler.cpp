@@ -11,6 +11,7 @@
 #include "game/player/CharacterControll.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace gr {
@@ -29,18 +30,16 @@ void UICurrencyPopup::Update() {
 }
 
 // The number stays where it was won, but when the camera moves on (the character walks into the
-// next field) it is held a margin inside the edge of the picture instead of sliding out of it, and
-// no nearer to the camera than it was first seen, so that it does not swell past the screen.
+// next field) it is held a margin inside the edge of the picture instead of sliding out of it. It
+// moves at its own height over the ground: held at an edge it keeps its place and size in the
+// picture as the camera travels, and it never sinks into the ground.
 void UICurrencyPopup::KeepOnScreen(const Camera& camera) {
     auto* rt = GetComponent<RectTransform>();
     if (!rt) return;
-    const Vector3 at = camera.WorldToViewportPoint(node().Position());
-    if (at.z <= 0) return;  // behind the camera: nothing to hold in view
-    if (_heldDepth <= 0) _heldDepth = at.z;
-    if (at.z < _heldDepth) node().SetPosition(camera.ViewportToWorldPoint(Vector3(at.x, at.y, _heldDepth)));
     Vector2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     for (const Vector3& corner : rt->WorldCorners()) {
         const Vector3 v = camera.WorldToViewportPoint(corner);
+        if (v.z <= 0) return;  // behind the camera: nothing to hold in view
         lo = glm::min(lo, Vector2(v));
         hi = glm::max(hi, Vector2(v));
     }
@@ -53,9 +52,14 @@ void UICurrencyPopup::KeepOnScreen(const Camera& camera) {
         else if (hi[axis] > 1 - margin[axis]) shift[axis] = 1 - margin[axis] - hi[axis];
     }
     if (shift == Vector2(0)) return;
-    // It faces the camera, so all of it lies at one depth and moves across the picture as one.
-    const Vector3 now = camera.WorldToViewportPoint(node().Position());
-    node().SetPosition(camera.ViewportToWorldPoint(now + Vector3(shift, 0)));
+    const Vector3 at = camera.WorldToViewportPoint(node().Position());
+    const Vector2 target = Vector2(at) + shift;
+    const Ray ray = camera.ViewportPointToRay(target);
+    const float height = node().Position().y;
+    const float along = std::abs(ray.direction.y) > 1e-4f ? (height - ray.origin.y) / ray.direction.y : -1;
+    // Where the ray through the held place crosses its height; a camera looking level keeps the
+    // depth it has instead.
+    node().SetPosition(along > 0 ? ray.GetPoint(along) : camera.ViewportToWorldPoint(Vector3(target, at.z)));
 }
 
 void UICurrencyPopup::Show() {

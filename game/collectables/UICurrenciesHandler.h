@@ -39,7 +39,6 @@ private:
 
     Color _transparentWhite{1, 1, 1, 0};
     Ref<Camera> _mainCamera;
-    float _heldDepth = 0;  // its distance from the camera when first seen
 };
 
 class UICurrenciesHandler : public Component {

@@ -220,12 +220,16 @@ TEST_P(CompletionScreen, TheRewardsNumberStaysInsideThePictureWhileTheCameraMove
             popup = world->FindObjectOfType<UICurrencyPopup>();
             if (!popup) break;
             Vector2 lo(1e9f), hi(-1e9f);
+            float lowest = 1e9f;
             for (const Vector3& c : popup->GetComponent<RectTransform>()->WorldCorners()) {
                 const Vector3 v = camera->WorldToScreenPoint(c);
                 lo = glm::min(lo, Vector2(v));
                 hi = glm::max(hi, Vector2(v));
+                lowest = std::min(lowest, c.y);
             }
             ++checked;
+            // Held in the picture, it stays over the ground rather than half in it.
+            ASSERT_GT(lowest, 0.0f) << along << ", frame " << frame;
             ASSERT_TRUE(lo.x >= 0 && lo.y >= 0 && hi.x <= screen.x && hi.y <= screen.y)
                 << along << ", frame " << frame << ": " << lo.x << "," << lo.y << " to " << hi.x << "," << hi.y;
             EXPECT_EQ(popup->_valueLbl->text, shown);
