@@ -118,13 +118,12 @@ TEST(SaveFaults, AKillRightAfterAFieldCompletedKeepsThatField) {
     Child game({"--headless", "--autoplay", "--seed", "1", "--fixed-dt", "0.1", "--fields", "40", "--data-dir", dir.Str()});
     const std::regex completed(R"(progress: field (\d+) completed .*\(stars (\d+), money (\d+),)");
     int field = 0;
-    long long stars = -1, money = -1;
+    long long stars = -1;
     while (auto line = game.Line()) {
         std::smatch m;
         if (!std::regex_search(*line, m, completed)) continue;
         field = std::stoi(m[1]);
         stars = std::stoll(m[2]);
-        money = std::stoll(m[3]);
         if (field == 1) break;
     }
     game.Kill(SIGKILL);
@@ -132,13 +131,17 @@ TEST(SaveFaults, AKillRightAfterAFieldCompletedKeepsThatField) {
     ASSERT_EQ(field, 1) << game.Seen();
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the kill:\n" << game.Seen();
     // The game plays on between its line and the kill (on a busy machine this test may read the
-    // line late), so what is stored is at least what was reported, never less. "Level" is the
-    // 0-based index of the field being mowed: after field 1 it is 1.
+    // line late), so the save may be further on than the line: the field is kept ("Level" is the
+    // 0-based index of the field being mowed: after field 1 it is at least 1), and while the next
+    // field is mowed stars only grow (nothing spends them below the bonus's 25). Money is only
+    // checked to be stored: the autopilot may spend some on an upgrade in that time.
     const long long level = StoredInt(dir.Path(), "Level");
     const long long storedStars = StoredInt(dir.Path(), "Stars");
     EXPECT_GE(level, 1);
-    EXPECT_GE(storedStars, stars);
-    EXPECT_GE(StoredInt(dir.Path(), "Moneys"), money);
+    if (level == 1) {
+        EXPECT_GE(storedStars, stars);
+    }
+    EXPECT_GE(StoredInt(dir.Path(), "Moneys"), 0);  // -1 when the key is missing
     EXPECT_FALSE(HasDamagedCopy(dir.Path()));
 
     // The next start goes on from there.

@@ -310,13 +310,16 @@ TEST_F(GameAsPlayed, ItemIconsAreMadeWhenFirstShown) {
     for (auto& p : catalogue->AllPetsList) items.push_back(p.Get());
     for (auto& w : catalogue->AllSawsList) items.push_back(w.Get());
     ASSERT_FALSE(items.empty());
+    int ownPictures = 0;
     for (InventoryItem* item : items) {
         ASSERT_TRUE(item && item->Icon) << "every item has an icon";
         auto* picture = dynamic_cast<Texture2D*>(item->Icon->texture.get());
         ASSERT_TRUE(picture) << item->ItemID;
         if (picture->name != "icon " + item->ItemID) continue;  // a picture of its own
+        ++ownPictures;
         EXPECT_TRUE(picture->IsDeferred()) << item->ItemID << ": made before anyone showed it";
     }
+    EXPECT_GT(ownPictures, 0) << "no item has a tinted picture of its own: the check above looked at nothing";
     InventoryItem* saw = catalogue->AllSawsList.front().Get();
     auto* picture = dynamic_cast<Texture2D*>(saw->Icon->texture.get());
     auto* base = dynamic_cast<Texture2D*>(content::GetUISprites(*world).saw->texture.get());

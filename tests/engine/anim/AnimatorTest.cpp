@@ -215,19 +215,26 @@ TEST(AnimatorTest, AListenerThatAddsListenersWhileItRunsFinishesWithItsOwnState)
     w.CreateNode("Body", root);
     auto* a = root->AddComponent<Animator>();
     a->defaultClip = clip;
-    int added = 0;
-    std::string after;
-    const std::string note(40, 'n');  // held by the listener, read after it added the others
-    a->AddEventListener("Opened", [a, &added, &after, note](const AnimationEvent&) {
-        for (int i = 0; i < 64; ++i) a->AddEventListener("Opened", [&added](const AnimationEvent&) { ++added; });
-        after = note;
+    struct Seen {
+        Animator* animator = nullptr;
+        int added = 0;
+        std::string after;
+        std::string note = std::string(40, 'n');  // read by the listener after it added the others
+    } seen;
+    seen.animator = a;
+    // One pointer: a closure this small is kept inside the handler, not on the heap, so running
+    // it where the list holds it would read freed memory once the list moves (the sanitizer
+    // build reports that).
+    a->AddEventListener("Opened", [s = &seen](const AnimationEvent&) {
+        for (int i = 0; i < 64; ++i) s->animator->AddEventListener("Opened", [s](const AnimationEvent&) { ++s->added; });
+        s->after = s->note;
     });
     test::Step(w, 20, kDt);
-    EXPECT_EQ(after, note);
-    EXPECT_EQ(added, 64);
+    EXPECT_EQ(seen.after, seen.note);
+    EXPECT_EQ(seen.added, 64);
     a->Play();
     test::Step(w, 20, kDt);
-    EXPECT_EQ(added, 64 + 128);
+    EXPECT_EQ(seen.added, 64 + 128);
 }
 
 TEST(AnimatorTest, SpeedParameterAndAnimatorSpeedScaleStateTime) {
