@@ -149,12 +149,18 @@ public:
     void OnPointerDown(PointerEventData&) override {
         RectTransform* rt = price.Get();
         if (!rt) return;
-        if (!_shake.IsRunning()) _rest = rt->anchoredPosition;
+        if (!_shaking) _rest = rt->anchoredPosition;
+        _shaking = true;
         StopRoutine(_shake);
         _shake = StartRoutine(Shake());
         if (Node* counters = GetWorld().FindNode("CollectablesPanel"))
             if (auto* c = counters->GetComponent<UICounterHandler>()) c->OnCollectableInteract();
     }
+
+    // Hidden mid-shake (the 25th star came in, or the buttons went away): the routine stops with
+    // the node, so the price is put back here, or it would stay aside and the next shake would
+    // take that as its place.
+    void OnDisable() override { Settle(); }
 
 private:
     // Three swings in real time, dying away; it ends where it rests.
@@ -164,9 +170,15 @@ private:
             if (RectTransform* rt = price.Get()) rt->anchoredPosition = _rest + Vector2(kShakeUnits * (1 - a) * std::sin(a * 6 * std::numbers::pi_v<float>), 0);
             co_await NextFrame();
         }
+        Settle();
+    }
+    void Settle() {
+        if (!_shaking) return;
+        _shaking = false;
         if (RectTransform* rt = price.Get()) rt->anchoredPosition = _rest;
     }
     Vector2 _rest{0};
+    bool _shaking = false;  // the price is away from _rest
     RoutineHandle _shake;
 };
 

@@ -5,6 +5,7 @@
 
 #include "content/player/PlayerParts.h"
 #include "content/props/PropsContent.h"
+#include "content/ui_showcase/UIColors.h"
 #include "content/ui_showcase/UnlockCard.h"
 #include "engine/core/RunReport.h"
 #include "engine/physics/Collider.h"
@@ -24,8 +25,8 @@
 
 namespace gr::content::vehicles {
 namespace {
+using palette::kInk;
 
-const Color kInk = Colors::FromHex(0x34405A);
 const Color kBlue = Colors::FromHex(0x2f7fd8);
 const Color kBlueDark = Colors::FromHex(0x235fa6);
 // A card in the upper half that takes no taps: play goes on under it. Its ribbon stays clear of

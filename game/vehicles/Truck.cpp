@@ -67,7 +67,8 @@ void Truck::Forward(float speed, float dt) {
 void Truck::KnockFences() {
     if (bodyHalfExtents.x <= 0 || bodyHalfExtents.z <= 0) return;
     const Quaternion turn = node().Rotation();
-    std::array<Collider*, 16> hits{};
+    // Fence segments have two colliders each, and crates and carrots share their layer.
+    std::array<Collider*, 64> hits{};
     const int n = Physics::OverlapBoxNonAlloc(node().Position() + turn * bodyCenter, bodyHalfExtents, hits, turn, Layers::Mask(Layers::kProps),
                                               QueryTriggerInteraction::Collide);
     for (int i = 0; i < n; ++i) {

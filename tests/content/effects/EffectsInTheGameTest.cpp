@@ -131,6 +131,18 @@ TEST_F(EffectsInTheGame, ATapOnTheBonusShortOfStarsShakesItsPriceAndBringsInTheS
     Run(0.5f);
     EXPECT_EQ(price->anchoredPosition, rest) << "and rests where it was";
     EXPECT_EQ(manager->StarsCount(), 24);
+    // Hidden mid-shake (the 25th star comes in), twice over: the price is back in its place each
+    // time, and the next shake does not start from where the last one was cut off.
+    Node* cover = node->FindChild("ShortOfStars");
+    ASSERT_TRUE(cover);
+    for (int i = 0; i < 2; ++i) {
+        tap();
+        Run(0.1f);
+        ASSERT_NE(price->anchoredPosition, rest);
+        cover->SetActive(false);
+        EXPECT_EQ(price->anchoredPosition, rest) << "cut off " << i + 1;
+        cover->SetActive(true);
+    }
     // With the stars the same tap pays, and nothing shakes.
     manager->SetStarsCount(30);
     tap();
