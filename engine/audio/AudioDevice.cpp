@@ -88,6 +88,7 @@ bool Open(DeviceState& s) {
     s.device = alcOpenDevice(nullptr);
     if (!s.device) return false;
     s.context = alcCreateContext(s.device, kContextAttributes);
+    if (!s.context) s.context = alcCreateContext(s.device, nullptr);  // a library without the attribute
     if (s.context) return true;
     alcCloseDevice(s.device);
     s.device = nullptr;

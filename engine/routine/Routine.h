@@ -44,7 +44,8 @@ struct RoutineTask;
 // bytes), so that a routine started every few frames allocates nothing once the lists hold
 // enough blocks. A list that runs dry takes a slab of blocks at once, as many as it has made so
 // far (at least 8 KiB's worth): a new high of live routines seldom reaches the heap. Blocks
-// larger than the biggest list come from the heap.
+// larger than the biggest list come from the heap. A routine starts and ends on one thread: a
+// block goes back to the lists of the thread that took it.
 namespace routine_detail {
 void* AllocateBlock(std::size_t size);
 void FreeBlock(void* block, std::size_t size) noexcept;

@@ -47,10 +47,11 @@ void GlBackend::Impl::DrawRenderer(Renderer& r, bool noDepthWrite) {
     if (!mesh || mesh->VertexCount() == 0) return;
     const auto& mats = r.GetSharedMaterials();
     if (mats.empty()) return;
-    // The buffers hold the arrays that the passes drawing the mesh read.
+    // The buffers hold the arrays that the passes drawing the mesh read. Every material counts:
+    // a mesh made on its first upload tells its sub-meshes only once it is made.
     std::uint32_t wanted = 0;
-    for (int s = 0; s < std::max(1, mesh->SubMeshCount()); ++s) {
-        const Material* m = mats[std::min<std::size_t>(s, mats.size() - 1)].get();
+    for (const auto& material : mats) {
+        const Material* m = material.get();
         if (!m || !m->GetShader()) continue;
         for (const ShaderPass& pass : m->GetShader()->passes)
             if (GlProgram* gp = Program(*m->GetShader(), pass)) wanted |= gp->attrs;

@@ -47,8 +47,9 @@ GlMesh* GlBackend::Impl::Upload(const Mesh& m, std::uint32_t wanted) {
     auto* gm = static_cast<GlMesh*>(m.gpu.data.get());
     if (gm && m.gpu.uploadedVersion == m.Version()) {
         if (!(wanted & gm->skipped)) return gm;
-        // A pass reads an array left out at upload: upload again with it. A mesh whose arrays
-        // went is made again (a mesh that cannot be uploaded every array it had).
+        // A pass reads an array left out at upload: upload again with it. A mesh whose CPU
+        // arrays went is made again first (one that cannot be made again was uploaded with
+        // every array it had, below).
         wanted |= gm->attrs;
         if (m.IsCpuCopyReleased() && !const_cast<Mesh&>(m).ReleaseGpuCopy()) return gm;
         gm = static_cast<GlMesh*>(m.gpu.data.get());
