@@ -30,10 +30,16 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Soak'
 
 ASAN_BUILD ?= build-asan
+# The sanitizers' settings for the test run, given here: a test's ENVIRONMENT from the test
+# discovery carries only the first variable of a list.
+ASAN_RUN_OPTIONS := detect_leaks=1:abort_on_error=0:strict_string_checks=1
+LSAN_RUN_OPTIONS := suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
+UBSAN_RUN_OPTIONS := print_stacktrace=1:halt_on_error=1
 test-asan: $(STAMP)
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRASSROAD_SANITIZE=ON -DGRASSROAD_BENCH=OFF
 	ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Soak'
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_RUN_OPTIONS) LSAN_OPTIONS=$(LSAN_RUN_OPTIONS) UBSAN_OPTIONS=$(UBSAN_RUN_OPTIONS) \
+	  ctest --output-on-failure -j $(JOBS) -E '^Soak'
 
 soak: build
 	cd $(BUILD) && GRASSROAD_SOAK=1 ctest --output-on-failure -j $(JOBS) -R '^Soak'

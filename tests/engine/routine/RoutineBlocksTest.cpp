@@ -16,6 +16,9 @@ namespace {
 std::atomic<long> g_allocations{0};
 }  // namespace
 
+// The counting allocator is left out under the address sanitizer, whose own one must see every
+// allocation of the program (the tests skip themselves there).
+#if !defined(__SANITIZE_ADDRESS__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
@@ -29,6 +32,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 using namespace gr;
 
